@@ -1,0 +1,78 @@
+#include "platform/dos_names.h"
+
+namespace dos_names {
+namespace {
+
+constexpr size_t base_width = 8;
+constexpr size_t ext_width = 3;
+constexpr std::string_view not_in_names = "\"*+,./:;<=>?[\\]| ";
+
+bool name_byte(unsigned char c) {
+  return c > 0x20 && c < 0x7F && not_in_names.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool valid_part(std::string_view part, size_t width) {
+  if (part.empty() || part.size() > width) return false;
+  for (char c : part) {
+    if (!name_byte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+void put_part(std::string_view part, size_t width, std::string* out) {
+  size_t n = 0;
+  for (; n < part.size() && n < width; ++n) {
+    if (part[n] == '*') {
+      out->append(width - n, '?');
+      return;
+    }
+    out->push_back(part[n]);
+  }
+  out->append(width - n, ' ');
+}
+
+}  // namespace
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool valid_83(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return valid_part(name, base_width);
+  return valid_part(name.substr(0, dot), base_width) &&
+         valid_part(name.substr(dot + 1), ext_width);
+}
+
+std::string directory_form(std::string_view name) {
+  const std::string u = upper(name);
+  const std::string_view s = u;
+  const size_t dot = s.find('.');
+  std::string out;
+  put_part(s.substr(0, dot), base_width, &out);
+  put_part(dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1), ext_width,
+           &out);
+  return out;
+}
+
+bool matches(std::string_view pattern, std::string_view name) {
+  const std::string p = directory_form(pattern);
+  const std::string n = directory_form(name);
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}
+
+std::string_view folder_part(std::string_view path) {
+  const size_t last = path.find_last_of("\\/:");
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
+}
+
+std::string_view name_part(std::string_view path) { return path.substr(folder_part(path).size()); }
+
+}  // namespace dos_names

@@ -1,0 +1,30 @@
+// DOS file names and patterns, for the backends that keep or see files the
+// way DOS does: 8.3 names, case ignored, '?' and '*' as wildcards and
+// trailing blanks as padding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos_names {
+
+std::string upper(std::string_view s);
+
+// True for a host file name that DOS could hold: a base of one to eight
+// characters and an optional extension of one to three, each a byte that DOS
+// allows in names.
+bool valid_83(std::string_view name);
+
+// The eleven-character directory form of a name or pattern, in capitals: the
+// base padded with blanks to eight, the extension to three, '*' filling the
+// rest of its part with '?'.
+std::string directory_form(std::string_view name);
+
+// True when name matches pattern, both in any case.
+bool matches(std::string_view pattern, std::string_view name);
+
+// The folder part of a path (up to its last '\', '/' or ':') and the rest.
+std::string_view folder_part(std::string_view path);
+std::string_view name_part(std::string_view path);
+
+}  // namespace dos_names

@@ -1,0 +1,45 @@
+// The raw DOS calls that each backend supplies. Every call returns the DOS
+// error code it met, 0 for success; a device error that the program's own
+// critical-error handler recorded during the call is read separately, since it
+// counts even where DOS reported success.
+//
+// Only services.cc calls these; the rest of the program uses platform.h.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform::machine {
+
+constexpr uint16_t no_error = 0;
+constexpr uint16_t no_more_files = 18;
+
+// The device-error record kept by the critical-error handler (INT 24h).
+void clear_device_error();
+// True when a device error was recorded since the last clear; its code (0 to 15) in *code.
+bool device_error(uint8_t* code);
+
+// Copies the value of the environment variable named exactly name into value
+// (terminated); false when there is none or it does not fit in capacity bytes.
+bool environment_value(const char* name, char* value, uint16_t capacity);
+
+// INT 21h 4B00h: runs program with a DOS command tail (length byte, text, CR)
+// and the environment copied; returns once the program has ended.
+uint16_t exec(const char* program, const uint8_t* tail);
+
+// INT 21h 3Dh, read only.
+uint16_t open_read(const char* name, file_handle* handle);
+// INT 21h 42h to the end and back to the start.
+uint16_t file_size(file_handle handle, uint32_t* size);
+// INT 21h 3Fh.
+uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered);
+// INT 21h 3Eh.
+uint16_t close(file_handle handle);
+
+// INT 21h 4Eh with attribute 0 and 4Fh: the next matching name (no folder
+// part, at most 12 characters and a terminator) in found.
+uint16_t find_first(const char* pattern, char* found);
+uint16_t find_next(char* found);
+// INT 21h 41h.
+uint16_t remove(const char* path);
+
+}  // namespace platform::machine

@@ -1,0 +1,128 @@
+// The operations of platform.h over the raw DOS calls of machine.h. Each one
+// clears the device-error record before every DOS call whose outcome it tests,
+// and a recorded device error beats the DOS error code.
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "run/failure.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t longest_command = 124;
+constexpr uint16_t longest_path = 128;
+constexpr uint16_t longest_found_name = 13;
+constexpr uint8_t carriage_return = 0x0D;
+constexpr int max_open_files = 4;
+
+// Files that open_input opened and close_file has not closed yet.
+file_handle open_files[max_open_files];
+int open_count = 0;
+
+// Ends the run when the DOS call just made failed.
+void check(uint16_t dos_error, location where) {
+  uint8_t device;
+  if (machine::device_error(&device)) fail_run(device_error_number(device), where);
+  if (dos_error != machine::no_error) fail_run(os_error_number(dos_error), where);
+}
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The length of the folder part of a path: up to its last '\', '/' or ':'.
+uint16_t folder_length(const char* path) {
+  uint16_t n = 0;
+  for (uint16_t i = 0; path[i] != '\0'; ++i) {
+    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') n = static_cast<uint16_t>(i + 1);
+  }
+  return n;
+}
+
+}  // namespace
+
+void run_command(const char* text, location where) {
+  char program[longest_path];
+  if (!machine::environment_value("COMSPEC", program, sizeof program)) {
+    fail_run(error_no_comspec, where);
+  }
+  // The command tail: a length byte, "/C ", the text, CR.
+  uint8_t tail[1 + 3 + longest_command + 1];
+  uint16_t n = 0;
+  tail[++n] = '/';
+  tail[++n] = 'C';
+  tail[++n] = ' ';
+  for (uint16_t i = 0; text[i] != '\0' && i < longest_command; ++i) {
+    tail[++n] = static_cast<uint8_t>(text[i]);
+  }
+  tail[0] = static_cast<uint8_t>(n);
+  tail[n + 1] = carriage_return;
+  machine::clear_device_error();
+  check(machine::exec(program, tail), where);
+}
+
+file_handle open_input(const char* name, uint32_t* size, location where) {
+  char upper[longest_path];
+  uint16_t i = 0;
+  for (; name[i] != '\0' && i + 1 < longest_path; ++i) upper[i] = to_upper(name[i]);
+  upper[i] = '\0';
+
+  file_handle handle = 0;
+  machine::clear_device_error();
+  check(machine::open_read(upper, &handle), where);
+  if (open_count < max_open_files) open_files[open_count++] = handle;
+  machine::clear_device_error();
+  check(machine::file_size(handle, size), where);
+  return handle;
+}
+
+uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where) {
+  uint16_t delivered = 0;
+  machine::clear_device_error();
+  check(machine::read(handle, buffer, count, &delivered), where);
+  return delivered;
+}
+
+void close_file(file_handle handle, location where) {
+  // Forgotten before the call, so that a failed close is not tried again by
+  // the failure report's closing.
+  for (int i = 0; i < open_count; ++i) {
+    if (open_files[i] == handle) open_files[i] = open_files[--open_count];
+  }
+  machine::clear_device_error();
+  check(machine::close(handle), where);
+}
+
+void close_open_files() {
+  while (open_count > 0) {
+    machine::clear_device_error();
+    machine::close(open_files[--open_count]);
+  }
+  machine::clear_device_error();
+}
+
+void delete_file(const char* name, uint16_t length, location where) {
+  char pattern[longest_path];
+  if (length >= longest_path) length = longest_path - 1;
+  for (uint16_t i = 0; i < length; ++i) pattern[i] = name[i];
+  pattern[length] = '\0';
+
+  // Found names carry no folder, so the pattern's own goes before each.
+  char path[longest_path + longest_found_name];
+  const uint16_t folder = folder_length(pattern);
+  for (uint16_t i = 0; i < folder; ++i) path[i] = pattern[i];
+  char* const found = path + folder;
+
+  machine::clear_device_error();
+  check(machine::find_first(pattern, found), where);
+  for (;;) {
+    machine::clear_device_error();
+    check(machine::remove(path), where);
+    machine::clear_device_error();
+    const uint16_t next = machine::find_next(found);
+    if (next == machine::no_more_files) {
+      uint8_t device;
+      if (!machine::device_error(&device)) return;
+    }
+    check(next, where);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,436 @@
+#include "platform/sim/sim.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "platform/dir_listing.h"
+#include "platform/dos_names.h"
+#include "platform/machine.h"
+#include "run/run_sequence.h"
+
+namespace sim {
+namespace {
+
+constexpr uint8_t bell = 0x07;
+constexpr uint8_t backspace = 0x08;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t carriage_return = 0x0D;
+constexpr int report_row = rows - 2;  // row 24, counted from 0
+constexpr uint16_t first_handle = 5;
+constexpr uint16_t dos_file_not_found = 2;
+constexpr uint16_t dos_access_denied = 5;
+constexpr uint16_t dos_handle_not_valid = 6;
+
+// Thrown by the calls that end the process; run() catches it.
+struct process_end {};
+
+struct open_file {
+  std::string name;
+  size_t position = 0;
+};
+
+// State that the program's calls change, apart from what tests look at.
+struct hidden_state {
+  std::map<std::string, int> call_counts;
+  std::map<uint16_t, open_file> handles;
+  uint16_t next_handle = first_handle;
+  bool device_error_recorded = false;
+  uint8_t device_error_code = 0;
+  std::string find_pattern;
+  size_t find_index = 0;
+};
+
+pc* the_pc = new pc;
+hidden_state hidden;
+
+void log(const std::string& line) { the_pc->log.push_back(line); }
+
+std::string hex4(uint16_t v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04X", v);
+  return b;
+}
+
+// Counts the call and applies the fault injected at it, if any. True when the
+// call must do nothing but return *error.
+bool faulted(const std::string& call, uint16_t* error) {
+  const int nth = ++hidden.call_counts[call];
+  for (const fault& f : the_pc->faults) {
+    if (f.call != call || f.nth != nth) continue;
+    if (f.device_error >= 0) {
+      hidden.device_error_recorded = true;
+      hidden.device_error_code = static_cast<uint8_t>(f.device_error);
+    }
+    *error = f.dos_error;
+    log(call + " -> injected " + std::to_string(f.dos_error) +
+        (f.device_error >= 0 ? " device " + std::to_string(f.device_error) : ""));
+    return true;
+  }
+  return false;
+}
+
+file* find_file(const std::string& name) {
+  const std::string form = dos_names::directory_form(name);
+  for (file& f : the_pc->files) {
+    if (dos_names::directory_form(f.name) == form) return &f;
+  }
+  return nullptr;
+}
+
+void scroll_up(int last_row) {
+  for (int r = 0; r < last_row; ++r) {
+    for (int c = 0; c < columns; ++c) the_pc->screen[r][c] = the_pc->screen[r + 1][c];
+  }
+  for (int c = 0; c < columns; ++c) the_pc->screen[last_row][c] = cell{};
+}
+
+void next_row() {
+  if (the_pc->row == rows - 1) {
+    scroll_up(rows - 1);
+  } else {
+    ++the_pc->row;
+  }
+}
+
+// The video BIOS teletype: controls act, every other byte is drawn in the
+// attribute its cell already has.
+void teletype(uint8_t byte) {
+  switch (byte) {
+    case bell: ++the_pc->bells; return;
+    case backspace:
+      if (the_pc->column > 0) --the_pc->column;
+      return;
+    case line_feed: next_row(); return;
+    case carriage_return: the_pc->column = 0; return;
+    default: break;
+  }
+  the_pc->screen[the_pc->row][the_pc->column].glyph = byte;
+  if (++the_pc->column == columns) {
+    the_pc->column = 0;
+    next_row();
+  }
+}
+
+std::string redirection_target(const std::string& command) {
+  const size_t arrow = command.find('>');
+  if (arrow == std::string::npos) return "";
+  std::string target = command.substr(arrow + 1);
+  target.erase(0, target.find_first_not_of(' '));
+  target.erase(target.find_last_not_of(' ') + 1);
+  return target;
+}
+
+std::string dir_pattern(const std::string& command) {
+  // "dir PATTERN > FILE"
+  std::string rest = command.substr(command.find(' ') + 1);
+  return rest.substr(0, rest.find(' '));
+}
+
+std::string listing_of(const std::string& pattern, bool dos6) {
+  std::string out = dos6 ? std::string("\r\n Volume in drive C has no label\r\n"
+                                       " Volume Serial Number is 1A2B-3C4D\r\n"
+                                       " Directory of C:\\NODES\r\n\r\n")
+                         : dir_listing::header("NODES");
+  int count = 0;
+  uint64_t bytes = 0;
+  for (const file& f : the_pc->files) {
+    if (!dos_names::matches(pattern, f.name)) continue;
+    out += dir_listing::file_line(dos_names::upper(f.name), f.bytes.size(), {});
+    ++count;
+    bytes += f.bytes.size();
+  }
+  if (count == 0) return out + dir_listing::not_found();
+  if (!dos6) return out + dir_listing::closing(count, 1234567);
+  char summary[80];
+  std::snprintf(summary, sizeof summary, "%9d file(s) %10llu bytes\r\n%9d dir(s) %10d bytes free\r\n",
+                count, static_cast<unsigned long long>(bytes), 0, 1234567);
+  return out + summary;
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+  if (file* f = find_file(name)) {
+    f->bytes = bytes;
+  } else {
+    the_pc->files.push_back(file{name, bytes, false});
+  }
+}
+
+}  // namespace
+
+pc& machine() { return *the_pc; }
+
+void reset() {
+  delete the_pc;
+  the_pc = new pc;
+  hidden = hidden_state{};
+}
+
+int run() {
+  try {
+    start_program();
+  } catch (const process_end&) {
+  }
+  return the_pc->exit_code;
+}
+
+void place_cursor(int row, int column) {
+  the_pc->row = row;
+  the_pc->column = column;
+}
+
+std::string row_text(int row) {
+  std::string s;
+  for (int c = 0; c < columns; ++c) s.push_back(static_cast<char>(the_pc->screen[row][c].glyph));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::vector<std::string> file_names() {
+  std::vector<std::string> names;
+  for (const file& f : the_pc->files) names.push_back(f.name);
+  return names;
+}
+
+bool has_file(const std::string& name) { return find_file(name) != nullptr; }
+
+void add_file(const std::string& name, const std::string& bytes, bool read_only) {
+  the_pc->files.push_back(file{name, bytes, read_only});
+}
+
+std::vector<std::string> calls(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : the_pc->log) {
+    if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+std::string dos3_listing(const std::vector<std::string>& extensions) {
+  std::string out = dir_listing::header("NODES");
+  for (const std::string& ext : extensions) {
+    out += dir_listing::file_line("NODELIST." + ext, 123456, {});
+  }
+  return out + dir_listing::closing(static_cast<int>(extensions.size()), 1234567);
+}
+
+}  // namespace sim
+
+// --- platform.h: the calls that act on the machine directly ---------------------
+
+namespace platform {
+
+using sim::the_pc;
+
+void teletype_out(register_set& regs) {
+  the_pc->teletype_calls.push_back(regs);
+  sim::log("teletype AX=" + sim::hex4(regs.ax));
+  sim::teletype(static_cast<uint8_t>(regs.ax & 0xFF));
+  if (the_pc->video_service) the_pc->video_service(regs);
+}
+
+void report_out(const char* text, uint16_t length) {
+  sim::log("report " + std::string(text, length));
+  if (the_pc->row >= sim::report_row) {
+    // Rows 1 to 24 scroll; the bottom row is never touched.
+    sim::scroll_up(sim::report_row);
+    the_pc->row = sim::report_row;
+  } else {
+    ++the_pc->row;
+  }
+  the_pc->column = 0;
+  for (uint16_t i = 0; i < length && the_pc->column < sim::columns; ++i) {
+    the_pc->screen[the_pc->row][the_pc->column++] =
+        sim::cell{static_cast<uint8_t>(text[i]), sim::normal_attribute};
+  }
+}
+
+uint8_t dos_major_version() {
+  sim::log("version");
+  return the_pc->dos_major;
+}
+
+uint16_t largest_block_paragraphs() {
+  sim::log("grow block");
+  return the_pc->free_paragraphs;
+}
+
+uint16_t needed_paragraphs() { return the_pc->program_paragraphs; }
+
+void string_out(const char* dollar_ended) {
+  std::string s;
+  for (const char* p = dollar_ended; *p != '$'; ++p) s.push_back(*p);
+  sim::log("string " + s);
+  the_pc->standard_output += s;
+}
+
+void terminate_program() {
+  sim::log("terminate");
+  the_pc->ended_by = "00h";
+  the_pc->exit_code = 0;
+  throw sim::process_end{};
+}
+
+void exit_program(uint8_t code) {
+  sim::log("exit " + std::to_string(code));
+  the_pc->ended_by = "4Ch";
+  the_pc->exit_code = code;
+  throw sim::process_end{};
+}
+
+}  // namespace platform
+
+// --- machine.h: the raw DOS calls ---------------------------------------------------
+
+namespace platform::machine {
+
+using sim::faulted;
+using sim::hidden;
+using sim::the_pc;
+
+void clear_device_error() { hidden.device_error_recorded = false; }
+
+bool device_error(uint8_t* code) {
+  *code = hidden.device_error_code;
+  return hidden.device_error_recorded;
+}
+
+bool environment_value(const char* name, char* value, uint16_t capacity) {
+  for (const auto& [key, v] : the_pc->environment) {
+    if (key != name) continue;
+    if (v.size() + 1 > capacity) return false;
+    std::copy(v.begin(), v.end(), value);
+    value[v.size()] = '\0';
+    return true;
+  }
+  return false;
+}
+
+uint16_t exec(const char* program, const uint8_t* tail) {
+  const std::string command(reinterpret_cast<const char*>(tail + 1), tail[0]);
+  sim::log("exec " + std::string(program) + " " + command);
+  uint16_t error;
+  if (faulted("exec", &error)) return error;
+  if (the_pc->shell == sim::interpreter::fails_to_start) return the_pc->start_error;
+  the_pc->commands.push_back(command);
+  const std::string text = command.substr(3);  // behind "/C "
+  const std::string target = sim::redirection_target(text);
+  switch (the_pc->shell) {
+    case sim::interpreter::lists_dos3:
+    case sim::interpreter::lists_dos6:
+      sim::write_file(target, sim::listing_of(sim::dir_pattern(text),
+                                              the_pc->shell == sim::interpreter::lists_dos6));
+      break;
+    case sim::interpreter::writes: sim::write_file(target, the_pc->output); break;
+    default: break;
+  }
+  return no_error;
+}
+
+uint16_t open_read(const char* name, file_handle* handle) {
+  uint16_t error;
+  if (!faulted("open", &error)) {
+    if (sim::find_file(name) == nullptr) {
+      error = sim::dos_file_not_found;
+    } else {
+      error = no_error;
+      *handle = hidden.next_handle++;
+      hidden.handles[*handle] = sim::open_file{name, 0};
+    }
+  }
+  sim::log("open " + std::string(name) + " -> " +
+           (error ? "error " + std::to_string(error) : "handle " + std::to_string(*handle)));
+  return error;
+}
+
+uint16_t file_size(file_handle handle, uint32_t* size) {
+  uint16_t error;
+  if (faulted("size", &error)) return error;
+  const auto it = hidden.handles.find(handle);
+  if (it == hidden.handles.end()) return sim::dos_handle_not_valid;
+  *size = static_cast<uint32_t>(sim::find_file(it->second.name)->bytes.size());
+  sim::log("size " + std::to_string(handle) + " -> " + std::to_string(*size));
+  return no_error;
+}
+
+uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
+  uint16_t error;
+  if (faulted("read", &error)) return error;
+  const auto it = hidden.handles.find(handle);
+  if (it == hidden.handles.end()) return sim::dos_handle_not_valid;
+  const sim::file* f = sim::find_file(it->second.name);
+  const size_t at = std::min(it->second.position, f->bytes.size());
+  const size_t n = std::min<size_t>(count, f->bytes.size() - at);
+  std::copy(f->bytes.begin() + static_cast<long>(at), f->bytes.begin() + static_cast<long>(at + n),
+            buffer);
+  it->second.position = at + n;
+  *delivered = static_cast<uint16_t>(n);
+  sim::log("read " + std::to_string(handle) + " " + std::to_string(count) + " -> " +
+           std::to_string(n));
+  return no_error;
+}
+
+uint16_t close(file_handle handle) {
+  sim::log("close " + std::to_string(handle));
+  uint16_t error;
+  if (faulted("close", &error)) return error;
+  return hidden.handles.erase(handle) == 1 ? no_error : sim::dos_handle_not_valid;
+}
+
+namespace {
+
+// The next file from hidden.find_index on that matches the pattern.
+uint16_t find_from_index(char* found) {
+  const std::string pattern(dos_names::name_part(hidden.find_pattern));
+  for (; hidden.find_index < the_pc->files.size(); ++hidden.find_index) {
+    const sim::file& f = the_pc->files[hidden.find_index];
+    if (!dos_names::matches(pattern, f.name)) continue;
+    const std::string name = dos_names::upper(f.name);
+    std::copy(name.begin(), name.end(), found);
+    found[name.size()] = '\0';
+    ++hidden.find_index;
+    return no_error;
+  }
+  return no_more_files;
+}
+
+}  // namespace
+
+uint16_t find_first(const char* pattern, char* found) {
+  uint16_t error;
+  if (!faulted("find_first", &error)) {
+    hidden.find_pattern = pattern;
+    hidden.find_index = 0;
+    error = find_from_index(found);
+    if (error == no_more_files) error = sim::dos_file_not_found;
+  }
+  sim::log("find_first " + std::string(pattern) + " -> " +
+           (error ? "error " + std::to_string(error) : std::string(found)));
+  return error;
+}
+
+uint16_t find_next(char* found) {
+  uint16_t error;
+  if (!faulted("find_next", &error)) error = find_from_index(found);
+  sim::log("find_next -> " + (error ? "error " + std::to_string(error) : std::string(found)));
+  return error;
+}
+
+uint16_t remove(const char* path) {
+  sim::log("remove " + std::string(path));
+  uint16_t error;
+  if (faulted("remove", &error)) return error;
+  auto& files = the_pc->files;
+  const std::string form = dos_names::directory_form(dos_names::name_part(path));
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (dos_names::directory_form(files[i].name) != form) continue;
+    if (files[i].read_only) return sim::dos_access_denied;
+    files.erase(files.begin() + static_cast<long>(i));
+    // The search goes on with the entry that took the deleted one's place.
+    if (hidden.find_index > i) --hidden.find_index;
+    return no_error;
+  }
+  return sim::dos_file_not_found;
+}
+
+}  // namespace platform::machine

@@ -1,0 +1,108 @@
+// A simulated PC for whole-program tests: a text screen driven by a model of
+// the video BIOS, standard output kept apart from it, an environment, a DOS
+// version and free memory, an in-memory current directory, a command
+// interpreter that does what the test asks, errors injected at a chosen call,
+// and a log of every call the program made.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+constexpr int rows = 25;
+constexpr int columns = 80;
+constexpr uint8_t normal_attribute = 0x07;
+
+struct cell {
+  uint8_t glyph = ' ';
+  uint8_t attribute = normal_attribute;
+};
+
+struct file {
+  std::string name;
+  std::string bytes;
+  bool read_only = false;
+};
+
+// What the command interpreter does when the program runs it.
+enum class interpreter {
+  lists_dos3,      // writes a DOS 3 listing of the matching files into the redirection target
+  lists_dos6,      // the same in the DOS 6 layout: five header lines, two closing lines
+  writes,          // writes `output` into the redirection target
+  writes_nothing,  // runs and ends without writing anything
+  fails_to_start,  // exec fails with `start_error`
+};
+
+// An error injected at the nth call (from 1) of a raw DOS call named call:
+// "exec", "open", "size", "read", "close", "find_first", "find_next", "remove".
+// The call has no effect; it returns dos_error and, when device_error is 0 to
+// 15, the critical-error handler records that code during it.
+struct fault {
+  std::string call;
+  int nth = 1;
+  uint16_t dos_error = 0;
+  int device_error = -1;
+};
+
+struct pc {
+  // The screen, with the cursor at (row, column), both from 0.
+  cell screen[rows][columns];
+  int row = 0;
+  int column = 0;
+  int bells = 0;
+  // Every register set handed to INT 10h 0Eh, as the program passed it.
+  std::vector<platform::register_set> teletype_calls;
+  // Stands in for the BIOS after it has drawn: may change the registers it hands back.
+  std::function<void(platform::register_set&)> video_service;
+
+  std::string standard_output;
+  std::vector<std::pair<std::string, std::string>> environment = {{"COMSPEC", "C:\\COMMAND.COM"}};
+  uint8_t dos_major = 3;
+  uint16_t free_paragraphs = 0x9000;
+  uint16_t program_paragraphs = 0x0400;
+
+  // The current directory, in directory order.
+  std::vector<file> files;
+  interpreter shell = interpreter::lists_dos3;
+  std::string output;
+  uint16_t start_error = 2;
+  std::vector<std::string> commands;  // each command tail the interpreter received
+
+  std::vector<fault> faults;
+  std::vector<std::string> log;  // one line per raw call, with its arguments and result
+
+  int exit_code = -1;
+  std::string ended_by;  // "4Ch" (exit_program) or "00h" (terminate)
+};
+
+// The one simulated PC. reset() gives a new one: blank screen, cursor at the
+// top left, COMSPEC set, DOS 3, enough memory, no files.
+pc& machine();
+void reset();
+
+// Runs the whole program on the simulated PC until the process ends; the exit code.
+int run();
+
+// Puts the cursor at a row and column, both from 0.
+void place_cursor(int row, int column);
+
+// The glyphs of one screen row, trailing blanks removed.
+std::string row_text(int row);
+
+// The names of the files in the current directory, in directory order.
+std::vector<std::string> file_names();
+bool has_file(const std::string& name);
+void add_file(const std::string& name, const std::string& bytes = "", bool read_only = false);
+
+// The log lines that begin with prefix.
+std::vector<std::string> calls(const std::string& prefix);
+
+// A listing in the layout of the DOS 3 dir, one file line per extension given.
+std::string dos3_listing(const std::vector<std::string>& extensions);
+
+}  // namespace sim

@@ -1,0 +1,121 @@
+#include "prune/listing.h"
+
+#include "run/failure.h"
+#include "run/locations.h"
+
+namespace {
+
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t blank = 0x20;
+constexpr uint8_t tab = 0x09;
+constexpr uint8_t double_quote = 0x22;
+constexpr uint8_t comma = 0x2C;
+
+}  // namespace
+
+line_reader::line_reader(const char* name, platform::location open_at,
+                         platform::location first_read_at)
+    : handle_(platform::open_input(name, &size_at_opening_, open_at)) {
+  block_read(first_read_at);
+}
+
+void line_reader::block_read(platform::location where) {
+  const uint16_t count = platform::read_bytes(handle_, block_, block_size, where);
+  bytes_read_ += count;
+  if (count < block_size) block_[count] = static_cast<char>(end_mark);
+  position_ = 0;
+}
+
+bool line_reader::peek(uint8_t* byte) {
+  if (position_ == block_size) block_read(locations::read_next_block);
+  *byte = static_cast<uint8_t>(block_[position_]);
+  // The end mark stays where it is, so every later look meets it again.
+  return *byte != end_mark;
+}
+
+bool line_reader::at_end() const {
+  if (position_ < block_size) return static_cast<uint8_t>(block_[position_]) == end_mark;
+  // A used-up block: the next one is not looked at.
+  return bytes_read_ >= size_at_opening_;
+}
+
+text line_reader::read_line(platform::location where) {
+  uint16_t n = 0;
+  uint8_t byte;
+  for (;;) {
+    if (!peek(&byte)) {
+      if (n == 0) fail_run(error_read_past_end, where);
+      return text{line_, n};  // a last line without terminator
+    }
+    skip();
+    // A CR ends the line, except right after an LF, where it is kept.
+    if (byte == carriage_return && (n == 0 || static_cast<uint8_t>(line_[n - 1]) != line_feed)) {
+      drop_while_line_feed();
+      return text{line_, n};
+    }
+    line_[n++] = static_cast<char>(byte);
+    if (n == longest_line) {
+      drop_after_cut();
+      return text{line_, n};
+    }
+  }
+}
+
+void line_reader::drop_while_line_feed() {
+  uint8_t byte;
+  while (peek(&byte) && byte == line_feed) skip();
+}
+
+// After a line cut at its 255th character, what follows that character is
+// dropped according to what it is; the rest starts the next line.
+void line_reader::drop_after_cut() {
+  const uint8_t last = static_cast<uint8_t>(line_[longest_line - 1]);
+  uint8_t byte;
+  if (last == carriage_return) {
+    drop_while_line_feed();
+  } else if (last == line_feed) {
+    if (peek(&byte) && (byte == carriage_return || byte == line_feed)) {
+      skip();
+      drop_while_line_feed();
+    }
+  } else if (last == blank || last == tab || last == double_quote) {
+    while (peek(&byte) && (byte == blank || byte == tab)) skip();
+    if (peek(&byte) && byte == comma) {
+      skip();
+    } else {
+      drop_line_end();
+    }
+  }
+}
+
+// A line end: CR and any LFs, or LF, at most one CR, and any LFs.
+void line_reader::drop_line_end() {
+  uint8_t byte;
+  if (!peek(&byte)) return;
+  if (byte == carriage_return) {
+    skip();
+    drop_while_line_feed();
+  } else if (byte == line_feed) {
+    skip();
+    if (peek(&byte) && byte == carriage_return) skip();
+    drop_while_line_feed();
+  }
+}
+
+void listing_pass() {
+  platform::run_command(listing_command, locations::run_listing_command);
+  line_reader reader(listing_file, locations::open_listing, locations::read_first_block);
+  begin_lines();
+  for (int i = 0; i < header_lines; ++i) reader.read_line(locations::read_header_line);
+  if (!reader.at_end()) {
+    for (;;) {
+      const text line = reader.read_line(locations::read_file_line);
+      // The line whose reading reaches the end of the data describes no copy.
+      if (reader.at_end()) break;
+      consider_line(line);
+    }
+  }
+  platform::close_file(reader.handle(), locations::close_listing);
+  platform::delete_file(listing_file, sizeof listing_file - 1, locations::delete_listing);
+}

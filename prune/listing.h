@@ -1,0 +1,56 @@
+// Capturing the directory listing of the nodelist copies and reading it back
+// line by line.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+#include "run/text.h"
+
+constexpr char listing_command[] = "dir nodelist.* > newestnl.$$$";
+constexpr char listing_file[] = "newestnl.$$$";
+constexpr int header_lines = 4;
+constexpr uint16_t block_size = 128;
+constexpr uint16_t longest_line = 255;
+constexpr uint8_t end_mark = 0x1A;
+
+// The open listing file. Holds one block and the line being built, never the
+// whole listing, so the listing may be of any length.
+class line_reader {
+ public:
+  // Opens the file and reads its first block.
+  line_reader(const char* name, platform::location open_at, platform::location first_read_at);
+
+  // The next line, without its terminator. Where no byte is left, the run
+  // ends with error 62 at where.
+  text read_line(platform::location where);
+
+  // True when the reader stands at the end of the data; reads nothing.
+  bool at_end() const;
+
+  platform::file_handle handle() const { return handle_; }
+
+ private:
+  void block_read(platform::location where);
+  // The next byte, left in place for the following take; false at the end of data.
+  bool peek(uint8_t* byte);
+  void skip() { ++position_; }
+  void drop_while_line_feed();
+  void drop_after_cut();
+  void drop_line_end();
+
+  platform::file_handle handle_;
+  uint32_t size_at_opening_;
+  uint32_t bytes_read_ = 0;
+  char block_[block_size];
+  uint16_t position_ = 0;
+  char line_[longest_line];
+};
+
+// Runs the listing command, hands each line that can describe a copy to
+// consider_line, then closes and deletes the listing file.
+void listing_pass();
+
+// Hooks filled by the newest-copy rule.
+void begin_lines();
+void consider_line(text line);

@@ -1,0 +1,99 @@
+#include "prune/rule.h"
+
+#include "platform/platform.h"
+#include "prune/listing.h"
+#include "run/locations.h"
+
+namespace {
+
+constexpr uint8_t blank = 0x20;
+constexpr uint8_t first_printable = 0x20;
+constexpr char bytes_not_in_names[] = "\"*+,./:;<=>?[\\]|";
+constexpr uint16_t prefix_length = sizeof copy_prefix - 1;
+
+char newest_bytes[ext_length];
+uint16_t newest_length = 0;
+
+text as_text(const char* s) { return text{s, text_length(s)}; }
+
+bool in_names(uint8_t c) {
+  if (c < first_printable) return false;
+  for (const char* p = bytes_not_in_names; *p != '\0'; ++p) {
+    if (c == static_cast<uint8_t>(*p)) return false;
+  }
+  return true;
+}
+
+void set_newest(text ext) {
+  for (uint16_t i = 0; i < ext.length; ++i) newest_bytes[i] = ext.bytes[i];
+  newest_length = ext.length;
+}
+
+// The name is the prefix and the losing bytes as they are: no case change,
+// blanks kept.
+void delete_copy(text ext) {
+  char name[prefix_length + ext_length];
+  for (uint16_t i = 0; i < prefix_length; ++i) name[i] = copy_prefix[i];
+  for (uint16_t i = 0; i < ext.length; ++i) name[prefix_length + i] = ext.bytes[i];
+  platform::delete_file(name, static_cast<uint16_t>(prefix_length + ext.length),
+                        locations::delete_losing_copy);
+}
+
+}  // namespace
+
+int compare_ext(text a, text b) {
+  const uint16_t n = a.length < b.length ? a.length : b.length;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (a.at(i) != b.at(i)) return a.at(i) < b.at(i) ? -1 : 1;
+  }
+  if (a.length == b.length) return 0;
+  return a.length < b.length ? -1 : 1;
+}
+
+text line_ext(text line) {
+  const uint16_t first = ext_column - 1;
+  if (line.length <= first) return text{line.bytes, 0};
+  const uint16_t n = line.length - first < ext_length ? line.length - first : ext_length;
+  return text{line.bytes + first, n};
+}
+
+bool names_no_copy(text field) {
+  if (field.length == 0 || field.at(0) == blank) return true;
+  bool padding = false;
+  for (uint16_t i = 0; i < field.length; ++i) {
+    const uint8_t c = field.at(i);
+    if (c == blank) {
+      padding = true;
+    } else if (padding || !in_names(c)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int pick_row(text line, text newest) {
+  const bool turn_of_year = distance_at_least(ext_value(line), ext_value(newest), wrap_distance);
+  const int order = compare_ext(line, newest);
+  if (!turn_of_year) {
+    if (order <= 0) return 3;
+    return compare_ext(newest, as_text(start_ext)) > 0 ? 1 : 2;
+  }
+  if (order < 0) return 4;
+  return compare_ext(newest, as_text(start_ext)) > 0 ? 5 : 6;
+}
+
+text newest_ext() { return text{newest_bytes, newest_length}; }
+
+void begin_lines() { set_newest(as_text(start_ext)); }
+
+void consider_line(text line) {
+  const text ext = line_ext(line);
+  if (compare_ext(ext, as_text(ext_limit)) >= 0) return;
+  // Header and summary lines of other interpreters' listings reach this far;
+  // read as extensions they would delete the newest copy.
+  if (names_no_copy(ext)) return;
+  const rule_row row = rule_rows[pick_row(ext, newest_ext()) - 1];
+  if (row.deleted == loser::newest) delete_copy(newest_ext());
+  if (row.deleted == loser::line) delete_copy(ext);
+  if (row.takes_line) set_newest(ext);
+}

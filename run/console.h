@@ -1,0 +1,12 @@
+// The console line writer: every byte of a line, then a line feed and a
+// carriage return, each as one call of the video BIOS teletype service.
+#pragma once
+
+#include "platform/platform.h"
+#include "run/text.h"
+
+// Sets the writer's register set to all zero, as it is when a run starts.
+void start_console();
+
+// Writes line and a line end through teletype_out; length + 2 calls in all.
+void write_line(text line);

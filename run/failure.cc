@@ -1,0 +1,114 @@
+#include "run/failure.h"
+
+namespace {
+
+// Indexed by DOS error code; 19 and above give 51.
+constexpr uint8_t os_error_table[] = {
+    51,  // 0 none
+    51,  // 1 function number not valid
+    53,  // 2 file not found
+    76,  // 3 path not found
+    67,  // 4 too many open files
+    75,  // 5 access denied
+    51,  // 6 handle not valid
+    51,  // 7 memory control blocks destroyed
+    7,   // 8 not enough memory
+    51,  // 9 memory block address not valid
+    51,  // 10 environment not valid
+    51,  // 11 format not valid
+    51,  // 12 access code not valid
+    51,  // 13 data not valid
+    51,  // 14 reserved
+    53,  // 15 drive not valid
+    75,  // 16 attempt to remove the current directory
+    74,  // 17 not the same device
+    53,  // 18 no more files
+};
+constexpr uint8_t os_error_other = 51;
+
+// Indexed by device-error code; 13 to 15 give 51.
+constexpr uint8_t device_error_table[] = {
+    70,  // 0 disk is write-protected
+    57,  // 1 unit number not valid
+    71,  // 2 drive not ready
+    51,  // 3 command not recognised by the device
+    72,  // 4 data error (CRC)
+    51,  // 5 bad request structure length
+    72,  // 6 seek error
+    72,  // 7 media type not recognised
+    72,  // 8 sector not found
+    27,  // 9 printer out of paper
+    72,  // 10 write fault
+    72,  // 11 read fault
+    57,  // 12 general failure
+};
+constexpr uint8_t device_error_other = 51;
+
+constexpr uint16_t table_size(const uint8_t* begin, const uint8_t* end) {
+  return static_cast<uint16_t>(end - begin);
+}
+
+// Appends s without its terminator.
+char* append(char* out, const char* s) {
+  while (*s != '\0') *out++ = *s++;
+  return out;
+}
+
+// The report's number format: a sign position (blank, since neither number is
+// ever negative), the decimal digits without leading zeros, one blank.
+char* append_number(char* out, uint32_t value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  *out++ = ' ';
+  while (n > 0) *out++ = digits[--n];
+  *out++ = ' ';
+  return out;
+}
+
+}  // namespace
+
+const char dos_version_message[] = "Requires DOS #2.XX/3.XX$";
+const char memory_message[] = "Program too big to fit in memory$";
+
+uint16_t os_error_number(uint16_t dos_error) {
+  const uint16_t n = table_size(os_error_table, os_error_table + sizeof os_error_table);
+  return dos_error < n ? os_error_table[dos_error] : os_error_other;
+}
+
+uint16_t device_error_number(uint8_t device_error) {
+  const uint16_t n = table_size(device_error_table, device_error_table + sizeof device_error_table);
+  return device_error < n ? device_error_table[device_error] : device_error_other;
+}
+
+uint16_t compose_report(uint16_t error_number, platform::location where, char* out) {
+  char* end = append(out, "Error");
+  end = append_number(end, error_number);
+  end = append(end, " at pgm-ctr:");
+  end = append_number(end, where);
+  return static_cast<uint16_t>(end - out);
+}
+
+void fail_run(uint16_t error_number, platform::location where) {
+  char report[report_capacity];
+  platform::report_out(report, compose_report(error_number, where, report));
+  // Closing ignores failures, so nothing here can start a second report.
+  // Nothing is deleted: a listing file that exists stays for the next run.
+  platform::close_open_files();
+  platform::exit_program(0);
+}
+
+void check_start() {
+  if (platform::dos_major_version() < 2) refuse_start(dos_version_message);
+  if (platform::largest_block_paragraphs() < platform::needed_paragraphs()) {
+    refuse_start(memory_message);
+  }
+}
+
+void refuse_start(const char* message) {
+  platform::string_out(message);
+  platform::terminate_program();
+}
