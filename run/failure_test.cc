@@ -1,1 +1,165 @@
+#include "run/failure.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "run/locations.h"
+#include "tests/sim_fixture.h"
+
+namespace {
+
+std::string report(uint16_t error_number, platform::location where) {
+  char out[report_capacity];
+  return std::string(out, compose_report(error_number, where, out));
+}
+
+TEST(Report, FourPiecesInTheNumberFormat) {
+  EXPECT_EQ(report(53, 7), "Error 53  at pgm-ctr: 7 ");
+  EXPECT_EQ(report(53, 7).size(), 24u);
+  EXPECT_EQ(report(5, 0), "Error 5  at pgm-ctr: 0 ");
+  EXPECT_EQ(report(255, 4294967295u), "Error 255  at pgm-ctr: 4294967295 ");
+}
+
+TEST(ErrorTables, DosErrorCodes) {
+  const uint16_t expected[] = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51,
+                               51, 51, 51, 53, 75, 74, 53, 51, 51};
+  for (uint16_t code = 0; code < sizeof expected / sizeof expected[0]; ++code) {
+    EXPECT_EQ(os_error_number(code), expected[code]) << "DOS code " << code;
+  }
+  EXPECT_EQ(os_error_number(0xFFFF), 51);
+}
+
+TEST(ErrorTables, DeviceErrorCodes) {
+  const uint16_t expected[] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
+  for (uint8_t code = 0; code < 16; ++code) {
+    EXPECT_EQ(device_error_number(code), expected[code]) << "device code " << int(code);
+  }
+}
+
+TEST(Locations, NoTwoCallSitesAlike) {
+  const std::set<platform::location> distinct(std::begin(locations::all), std::end(locations::all));
+  EXPECT_EQ(distinct.size(), std::size(locations::all));
+}
+
+// The report drawn by the simulated video, from each starting row.
+class ReportPlace : public SimTest {
+ protected:
+  void fill_screen() {
+    for (int r = 0; r < sim::rows; ++r) {
+      for (int c = 0; c < sim::columns; ++c) {
+        pc().screen[r][c] = sim::cell{static_cast<uint8_t>('A' + r), 0x1E};
+      }
+    }
+  }
+};
+
+TEST_F(ReportPlace, BelowTheCursorRowKeepingTheRestOfTheRow) {
+  fill_screen();
+  sim::place_cursor(10, 40);
+  platform::report_out("Error 5 ", 8);
+  EXPECT_EQ(sim::row_text(10), std::string(80, 'K'));
+  EXPECT_EQ(sim::row_text(11), "Error 5 " + std::string(72, 'L'));
+  EXPECT_EQ(pc().screen[11][0].attribute, sim::normal_attribute);
+  EXPECT_EQ(pc().screen[11][8].attribute, 0x1E);
+  EXPECT_EQ(pc().row, 11);
+  EXPECT_EQ(pc().column, 8);
+}
+
+TEST_F(ReportPlace, FromRow24Or25RowsOneTo24ScrollAndRow25StaysAsItWas) {
+  for (int start : {23, 24}) {
+    sim::reset();
+    fill_screen();
+    sim::place_cursor(start, 3);
+    platform::report_out("Error 5 ", 8);
+    EXPECT_EQ(sim::row_text(0), std::string(80, 'B')) << start;
+    EXPECT_EQ(sim::row_text(22), std::string(80, 'X')) << start;
+    EXPECT_EQ(sim::row_text(23), "Error 5") << start;
+    EXPECT_EQ(pc().screen[23][79].attribute, sim::normal_attribute);
+    EXPECT_EQ(sim::row_text(24), std::string(80, 'Y')) << start;
+    EXPECT_EQ(pc().screen[24][0].attribute, 0x1E);
+    EXPECT_EQ(pc().row, 23);
+    EXPECT_EQ(pc().column, 8);
+  }
+}
+
+// Whole runs that fail.
+using FailRun = SimTest;
+
+TEST_F(FailRun, LeavesTheBannerReportsOnceAndEndsWithExitCodeZero) {
+  pc().environment.clear();
+  sim::place_cursor(0, 0);
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(sim::row_text(7), "Working, keep your shirt on...");
+  EXPECT_EQ(sim::row_text(9), "");
+  EXPECT_EQ(sim::row_text(10), "Error 5  at pgm-ctr: 272");
+  EXPECT_EQ(pc().row, 10);
+  EXPECT_EQ(pc().column, 25);  // right after the closing blank
+  EXPECT_EQ(sim::row_text(11), "");
+  EXPECT_EQ(pc().ended_by, "4Ch");
+  EXPECT_EQ(pc().standard_output, "");
+}
+
+TEST_F(FailRun, AFailingCloseAfterTheReportStartsNoSecondReport) {
+  pc().faults = {{"read", 1, 5, -1}, {"close", 1, 6, -1}};
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(sim::calls("report"), std::vector<std::string>{"report Error 75  at pgm-ctr: 312 "});
+  // Tried once, by the report's closing, and not again.
+  EXPECT_EQ(sim::calls("close 5").size(), 1u);
+  EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 0"});
+  EXPECT_TRUE(sim::has_file("newestnl.$$$"));
+}
+
+TEST_F(FailRun, FromTheBottomRowTheReportStandsOnRow24) {
+  sim::place_cursor(24, 0);
+  pc().environment.clear();
+  sim::run();
+  EXPECT_EQ(sim::row_text(22), "");
+  EXPECT_EQ(sim::row_text(21), "Working, keep your shirt on...");
+  EXPECT_EQ(sim::row_text(23), "Error 5  at pgm-ctr: 272");
+  EXPECT_EQ(sim::row_text(24), "");
+}
+
+// The start-up refusals.
+struct refusal_case {
+  const char* name;
+  uint8_t dos_major;
+  uint16_t free_paragraphs;
+  const char* message;
+  bool memory_asked;
+};
+
+using Refusal = SimTest;
+
+TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
+  const refusal_case cases[] = {
+      {"DOS 1", 1, 0x9000, "Requires DOS #2.XX/3.XX", false},
+      {"DOS 1 with too little memory too: only the first test is made", 1, 0x0010,
+       "Requires DOS #2.XX/3.XX", false},
+      {"too little memory", 3, 0x03FF, "Program too big to fit in memory", true},
+  };
+  for (const refusal_case& c : cases) {
+    sim::reset();
+    pc().dos_major = c.dos_major;
+    pc().free_paragraphs = c.free_paragraphs;
+    sim::place_cursor(2, 0);
+    EXPECT_EQ(sim::run(), 0) << c.name;
+    EXPECT_EQ(pc().standard_output, c.message) << c.name;
+    EXPECT_EQ(pc().ended_by, "00h") << c.name;
+    EXPECT_TRUE(pc().teletype_calls.empty()) << c.name;
+    EXPECT_EQ(sim::row_text(2), "") << c.name;
+    EXPECT_EQ(pc().row, 2) << c.name;
+    EXPECT_EQ(sim::calls("grow block").size(), c.memory_asked ? 1u : 0u) << c.name;
+    EXPECT_TRUE(sim::calls("exec").empty()) << c.name;
+  }
+}
+
+TEST_F(Refusal, JustEnoughMemoryAndDos2Start) {
+  pc().dos_major = 2;
+  pc().free_paragraphs = pc().program_paragraphs;
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(pc().standard_output, "");
+  EXPECT_EQ(pc().ended_by, "4Ch");
+}
+
+}  // namespace
