@@ -1,1 +1,240 @@
+#include "prune/rule.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "prune/listing.h"
+#include "tests/sim_fixture.h"
+
+namespace {
+
+text field(const std::string& s) { return text{s.data(), static_cast<uint16_t>(s.size())}; }
+std::string str(text t) { return std::string(t.bytes, t.length); }
+
+TEST(CompareExt, ByteOrderWithAProperPrefixFirst) {
+  struct row {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const row rows[] = {
+      {"310", "300", 1}, {"005", "310", -1}, {"12 ", "012", 1}, {"", "0", -1},
+      {"3", "36", -1},   {"36", "366", -1},  {"366", "367", -1}, {"A23", "367", 1},
+      {" 12", "000", -1}, {"000", "000", 0}, {"\xE9", "z", 1},   {"", "", 0},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(compare_ext(field(r.a), field(r.b)), r.order) << r.a << " : " << r.b;
+    EXPECT_EQ(compare_ext(field(r.b), field(r.a)), -r.order) << r.b << " : " << r.a;
+  }
+}
+
+TEST(LineExt, ColumnsTenToTwelve) {
+  EXPECT_EQ(str(line_ext(field("NODELIST 300    123456"))), "300");
+  EXPECT_EQ(str(line_ext(field("NODELIST 300"))), "300");
+  EXPECT_EQ(str(line_ext(field("NODELIST 30"))), "30");
+  EXPECT_EQ(str(line_ext(field("NODELIST 3"))), "3");
+  EXPECT_EQ(str(line_ext(field("NODELIST "))), "");
+  EXPECT_EQ(str(line_ext(field(""))), "");
+}
+
+TEST(NamesNoCopy, FieldsThatNoListedCopyHas) {
+  struct row {
+    const char* field;
+    bool passed_over;
+  };
+  const row rows[] = {
+      {"300", false}, {"12 ", false}, {"3", false},    {"36", false},  {"-99", false},
+      {"$$$", false}, {"\xE9", false}, {"1 ", false},  {"1  ", false}, {"", true},
+      {" 12", true},  {"   ", true},   {"1 2", true},  {"2 f", true},  {"*", true},
+      {"3?0", true},  {"1.5", true},   {"\t30", true}, {"3/0", true},  {"3\\0", true},
+      {"3:0", true},  {"1+2", true},   {"1,2", true},  {"\"1", true},  {"<1>", true},
+      {"[1]", true},  {"1;2", true},   {"1=2", true},  {"1|2", true},  {"\x1F", true},
+  };
+  for (const row& r : rows) EXPECT_EQ(names_no_copy(field(r.field)), r.passed_over) << r.field;
+}
+
+// The six rows: newest_ext is set by a first line, then the line under test
+// arrives; what is deleted and what newest_ext becomes.
+struct row_case {
+  int row;
+  const char* newest;
+  const char* line;
+  const char* deleted;  // "" for nothing
+  const char* newest_after;
+};
+
+class Rows : public SimTest {
+ protected:
+  // Brings newest_ext to the given value without deleting anything.
+  void take(const std::string& ext) {
+    begin_lines();
+    if (ext != start_ext) consider_line(field("NODELIST " + ext));
+    ASSERT_EQ(str(newest_ext()), ext);
+    ASSERT_TRUE(sim::calls("find_first").empty());
+  }
+};
+
+TEST_F(Rows, EachRowDeletesAndTakesAsItsTableSays) {
+  const row_case cases[] = {
+      {1, "300", "310", "nodelist.300", "310"},
+      {1, "099", "100", "nodelist.099", "100"},
+      {1, "050", "149", "nodelist.050", "149"},
+      {2, "000", "050", "", "050"},
+      {2, "000", "3", "", "3"},
+      {3, "010", "003", "nodelist.003", "010"},
+      {3, "100", "099", "nodelist.099", "100"},
+      {3, "310", "310", "nodelist.310", "310"},
+      {3, "000", "000", "nodelist.000", "000"},
+      {3, "012", "012", "nodelist.012", "012"},
+      {4, "310", "005", "nodelist.310", "005"},
+      {4, "366", "001", "nodelist.366", "001"},
+      {5, "050", "150", "nodelist.150", "050"},
+      {5, "001", "366", "nodelist.366", "001"},
+      {6, "000", "300", "", "300"},
+      {6, "000", "100", "", "100"},
+  };
+  for (const row_case& c : cases) {
+    sim::reset();
+    for (const char* ext : {c.newest, c.line}) sim::add_file(std::string("nodelist.") + ext);
+    take(c.newest);
+    EXPECT_EQ(pick_row(field(c.line), field(c.newest)), c.row) << c.newest << " then " << c.line;
+    // A field of three bytes is followed by the rest of a file line; shorter ones end the line.
+    const std::string rest = std::strlen(c.line) == 3 ? "    123456  11-22-89  12:00p" : "";
+    consider_line(field(std::string("NODELIST ") + c.line + rest));
+    const std::vector<std::string> finds = sim::calls("find_first");
+    if (*c.deleted == '\0') {
+      EXPECT_TRUE(finds.empty()) << c.newest << " then " << c.line;
+    } else {
+      ASSERT_EQ(finds.size(), 1u) << c.newest << " then " << c.line;
+      EXPECT_EQ(finds[0].substr(11, finds[0].find(" -> ") - 11), c.deleted);
+    }
+    EXPECT_EQ(str(newest_ext()), c.newest_after) << c.newest << " then " << c.line;
+  }
+}
+
+TEST_F(Rows, PassedOverFieldsDeleteNothingAndKeepNewest) {
+  for (const char* f : {"BBS", "A23", "999", "367", "400", " fi", "2 f", "", "*  ", "1.5"}) {
+    sim::reset();
+    sim::add_file("nodelist.300");
+    take("300");
+    consider_line(field(std::string("NODELIST ") + f));
+    EXPECT_TRUE(sim::calls("find_first").empty()) << f;
+    EXPECT_EQ(str(newest_ext()), "300") << f;
+  }
+}
+
+TEST_F(Rows, ThePaddedFieldIsDeletedUnderItsTwelveByteName) {
+  sim::add_file("nodelist.12");
+  sim::add_file("nodelist.012");
+  take("12 ");
+  consider_line(field("NODELIST 012"));
+  EXPECT_EQ(sim::calls("find_first"),
+            std::vector<std::string>{"find_first nodelist.012 -> NODELIST.012"});
+  sim::add_file("nodelist.012");
+  begin_lines();
+  consider_line(field("NODELIST 012"));
+  consider_line(field("NODELIST 12 "));
+  EXPECT_EQ(sim::calls("find_first").back(), "find_first nodelist.012 -> NODELIST.012");
+  EXPECT_EQ(str(newest_ext()), "12 ");
+  EXPECT_EQ(sim::file_names(), std::vector<std::string>{"nodelist.12"});
+}
+
+// Whole runs: the copies in the current directory, listed in directory order
+// by the interpreter in the DOS 3 layout.
+struct run_case {
+  const char* name;
+  std::vector<std::string> copies;
+  std::vector<std::string> left;
+};
+
+using WholeRun = SimTest;
+
+std::vector<std::string> copies_left() {
+  std::vector<std::string> left;
+  for (const std::string& name : sim::file_names()) left.push_back(name.substr(9));
+  return left;
+}
+
+TEST_F(WholeRun, KeepsTheNewestCopy) {
+  const run_case cases[] = {
+      {"300 310 005", {"300", "310", "005"}, {"005"}},
+      {"005 300 310", {"005", "300", "310"}, {"005"}},
+      {"360 003 010", {"360", "003", "010"}, {"010"}},
+      {"010 360 003", {"010", "360", "003"}, {"010"}},
+      {"050 120 190", {"050", "120", "190"}, {"190"}},
+      {"050 190 120", {"050", "190", "120"}, {"120"}},
+      {"distance exactly 100 is a turn of the year", {"050", "150"}, {"050"}},
+      {"099 then 100", {"099", "100"}, {"100"}},
+      {"100 then 099", {"100", "099"}, {"100"}},
+      {"366 then 001", {"366", "001"}, {"001"}},
+      {"001 then 366", {"001", "366"}, {"001"}},
+      {"a first 000 is deleted", {"000", "318", "325"}, {"325"}},
+      {"passed-over fields stay", {"BBS", "318", "A23", "999", "367", "325"},
+       {"BBS", "A23", "999", "367", "325"}},
+      {"one copy", {"318"}, {"318"}},
+      {"no copy", {}, {}},
+      {"across the turn of the year", {"340", "350", "360", "002", "009"}, {"009"}},
+      {"copies more than 100 days apart, in day order", {"001", "100", "200", "366"}, {"100"}},
+  };
+  for (const run_case& c : cases) {
+    sim::reset();
+    for (const std::string& ext : c.copies) sim::add_file("NODELIST." + ext);
+    EXPECT_EQ(sim::run(), 0) << c.name;
+    EXPECT_EQ(copies_left(), c.left) << c.name;
+    EXPECT_EQ(sim::row_text(9), "Done.") << c.name;
+  }
+}
+
+TEST_F(WholeRun, TheFieldTwelveAndABlankBeatsZeroTwelve) {
+  for (const auto& order : {std::vector<std::string>{"nodelist.012", "nodelist.12"},
+                            std::vector<std::string>{"nodelist.12", "nodelist.012"}}) {
+    sim::reset();
+    for (const std::string& name : order) sim::add_file(name);
+    EXPECT_EQ(sim::run(), 0);
+    EXPECT_EQ(sim::file_names(), std::vector<std::string>{"nodelist.12"});
+  }
+}
+
+TEST_F(WholeRun, AReadOnlyCopyEndsTheRunWith75AndEarlierDeletionsStay) {
+  sim::add_file("NODELIST.300");
+  sim::add_file("NODELIST.310", "", true);
+  sim::add_file("NODELIST.320");
+  sim::add_file("NODELIST.330");
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(sim::row_text(10), "Error 75  at pgm-ctr: 432");
+  EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"NODELIST.310", "NODELIST.320",
+                                                         "NODELIST.330", "newestnl.$$$"}));
+}
+
+TEST_F(WholeRun, AListedCopyThatIsGoneEndsTheRunWith53) {
+  pc().shell = sim::interpreter::writes;
+  pc().output = sim::dos3_listing({"300", "310"});
+  sim::add_file("NODELIST.310");
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(sim::row_text(10), "Error 53  at pgm-ctr: 432");
+  EXPECT_TRUE(sim::has_file("NODELIST.310"));
+}
+
+TEST_F(WholeRun, AWriteProtectedDiskAtADeletionGives70WithoutAPrompt) {
+  for (const auto& [device, report] : {std::pair{0, "Error 70  at pgm-ctr: 432"},
+                                       std::pair{2, "Error 71  at pgm-ctr: 432"}}) {
+    sim::reset();
+    sim::add_file("NODELIST.300");
+    sim::add_file("NODELIST.310");
+    pc().faults = {{"remove", 1, 0, device}};
+    EXPECT_EQ(sim::run(), 0);
+    EXPECT_EQ(sim::row_text(10), report);
+  }
+}
+
+TEST_F(WholeRun, AListingInTheDos6LayoutKeepsTheNewestCopy) {
+  pc().shell = sim::interpreter::lists_dos6;
+  for (const char* ext : {"300", "310", "005"}) sim::add_file(std::string("NODELIST.") + ext);
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(copies_left(), std::vector<std::string>{"005"});
+  EXPECT_EQ(sim::row_text(9), "Done.");
+  EXPECT_FALSE(sim::has_file("newestnl.$$$"));
+}
+
+}  // namespace
