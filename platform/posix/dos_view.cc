@@ -15,11 +15,37 @@ namespace dos_view {
 std::string host_path(const std::string& dos_folder) {
   std::string path = dos_folder;
   std::replace(path.begin(), path.end(), '\\', '/');
+  // A trailing slash would make the last part followed even where it is a link.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path.empty() ? "." : path;
 }
 
+namespace {
+
+// Opens a folder one part at a time, so that no part of the path is followed
+// where it is a link.
+int open_folder(const std::string& path) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(path[0] == '/' ? "/" : ".", flags);
+  size_t at = 0;
+  while (fd >= 0 && at < path.size()) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    const std::string part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    const int next = openat(fd, part.c_str(), flags);
+    const int e = errno;
+    ::close(fd);
+    fd = next;
+    errno = e;
+  }
+  return fd;
+}
+
+}  // namespace
+
 folder::folder(const std::string& dos_path) {
-  fd_ = open(host_path(dos_path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  fd_ = open_folder(host_path(dos_path));
   if (fd_ < 0) {
     error_ = errno;
     return;

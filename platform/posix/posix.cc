@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +51,10 @@ constexpr uint8_t device_general_failure = 12;
 bool device_error_recorded = false;
 uint8_t device_error_code = 0;
 
-// The folders seen so far in this run, by DOS folder part. Each is read once;
-// the command interpreter may change them, so exec forgets them all.
+// The folders seen so far in this run, by current directory and DOS folder part.
+// Each is read once, so that deleting many copies costs one look at the
+// folder however many other files it holds; the command interpreter may
+// change them, so exec forgets them all.
 std::map<std::string, std::unique_ptr<dos_view::folder>> folders;
 
 struct search {
@@ -127,7 +130,9 @@ uint16_t dos_error(int e) {
 }
 
 dos_view::folder& folder_of(const std::string& dos_folder) {
-  auto& slot = folders[dos_folder];
+  char here[PATH_MAX];
+  const char* cwd = getcwd(here, sizeof here);
+  auto& slot = folders[std::string(cwd != nullptr ? cwd : "") + '\0' + dos_folder];
   if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
   return *slot;
 }
