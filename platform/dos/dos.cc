@@ -1,0 +1,271 @@
+// Real-mode DOS: every service a short function over intcall, which loads a
+// register set, calls an interrupt and stores the registers back.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "run/failure.h"
+#include "run/run_sequence.h"
+
+extern "C" {
+void intcall(uint32_t interrupt, platform::register_set* regs);
+uint32_t exec_call(const char* program, const void* parameters);
+uint32_t peek_far(uint32_t segment, uint32_t offset);
+void poke_far_word(uint32_t segment, uint32_t offset, uint32_t word);
+void critical_error_handler();
+extern volatile uint8_t device_error_code;
+extern volatile uint8_t device_error_recorded;
+extern char _stack_top[];
+void dos_main();
+[[noreturn]] void dos_run();
+}
+
+namespace {
+
+constexpr uint8_t dos_interrupt = 0x21;
+constexpr uint8_t video_interrupt = 0x10;
+constexpr uint16_t carry_flag = 0x0001;
+
+// INT 21h functions, in AH (or AX where AL is part of the function).
+constexpr uint16_t dos_terminate = 0x0000;
+constexpr uint16_t dos_string_out = 0x0900;
+constexpr uint16_t dos_set_dta = 0x1A00;
+constexpr uint16_t dos_set_critical_error_vector = 0x2524;
+constexpr uint16_t dos_version = 0x3000;
+constexpr uint16_t dos_open_read_only = 0x3D00;
+constexpr uint16_t dos_close = 0x3E00;
+constexpr uint16_t dos_read = 0x3F00;
+constexpr uint16_t dos_delete = 0x4100;
+constexpr uint16_t dos_seek_from_start = 0x4200;
+constexpr uint16_t dos_seek_from_end = 0x4202;
+constexpr uint16_t dos_resize_block = 0x4A00;
+constexpr uint16_t dos_exit = 0x4C00;
+constexpr uint16_t dos_find_first = 0x4E00;
+constexpr uint16_t dos_find_next = 0x4F00;
+constexpr uint16_t largest_request = 0xFFFF;
+constexpr uint16_t find_normal_files = 0x0000;
+
+// INT 10h functions.
+constexpr uint16_t video_set_cursor = 0x0200;
+constexpr uint16_t video_read_cursor = 0x0300;
+constexpr uint16_t video_scroll_up_one = 0x0601;
+constexpr uint16_t video_get_mode = 0x0F00;
+
+// The text screen.
+constexpr uint8_t text_attribute = 0x07;
+constexpr uint8_t last_column = 79;
+constexpr uint8_t report_row = 23;  // row 24, counted from 0
+constexpr uint8_t monochrome_mode = 0x07;
+constexpr uint16_t colour_text_segment = 0xB800;
+constexpr uint16_t monochrome_text_segment = 0xB000;
+constexpr uint16_t bytes_per_row = 160;
+constexpr uint16_t bytes_per_cell = 2;
+
+// The PSP.
+constexpr uint16_t psp_environment = 0x2C;
+constexpr uint16_t psp_first_fcb = 0x5C;
+constexpr uint16_t psp_second_fcb = 0x6C;
+
+// The find buffer (DTA): the found name, without folder, at 1Eh.
+constexpr uint16_t dta_size = 43;
+constexpr uint16_t dta_name = 0x1E;
+constexpr uint16_t longest_found_name = 12;
+
+constexpr uint16_t paragraph = 16;
+
+uint16_t own_segment() {
+  uint16_t segment;
+  asm volatile("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
+uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// A DOS call with DS and ES at the program's own segment.
+platform::register_set dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  platform::register_set r{};
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  r.ds = r.es = own_segment();
+  intcall(dos_interrupt, &r);
+  return r;
+}
+
+// The DOS error code of a call: AX where the carry flag is set, else 0.
+uint16_t error_of(const platform::register_set& r) {
+  return (r.flags & carry_flag) != 0 ? r.ax : platform::machine::no_error;
+}
+
+platform::register_set video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  platform::register_set r{};
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  r.ds = r.es = own_segment();
+  intcall(video_interrupt, &r);
+  return r;
+}
+
+char dta[dta_size];
+
+uint16_t found_name(uint16_t error, char* found) {
+  if (error != platform::machine::no_error) return error;
+  uint16_t i = 0;
+  for (; i < longest_found_name && dta[dta_name + i] != '\0'; ++i) found[i] = dta[dta_name + i];
+  found[i] = '\0';
+  return error;
+}
+
+// The exec parameter block.
+struct [[gnu::packed]] exec_parameters {
+  uint16_t environment;  // 0: a copy of the program's own
+  uint16_t tail_offset, tail_segment;
+  uint16_t first_fcb_offset, first_fcb_segment;
+  uint16_t second_fcb_offset, second_fcb_segment;
+};
+
+}  // namespace
+
+// --- Start-up -------------------------------------------------------------------
+
+// Runs on the stack DOS gave, before the BSS is cleared: the start-up tests
+// use neither.
+void dos_main() { check_start(); }
+
+void dos_run() {
+  // The program's own answer to critical errors, for the whole run; DOS puts
+  // the caller's back when the program ends.
+  dos(dos_set_critical_error_vector, 0, 0, offset_of(reinterpret_cast<void*>(critical_error_handler)));
+  run_sequence();
+}
+
+namespace platform {
+
+void teletype_out(register_set& regs) { intcall(video_interrupt, &regs); }
+
+void report_out(const char* text, uint16_t length) {
+  const uint8_t mode = static_cast<uint8_t>(video(video_get_mode).ax & 0xFF);
+  const uint16_t screen = mode == monochrome_mode ? monochrome_text_segment : colour_text_segment;
+  uint8_t row = static_cast<uint8_t>(video(video_read_cursor).dx >> 8);
+  if (row >= report_row) {
+    // Rows 1 to 24 scroll up, row 24 filled with blanks; row 25 stays.
+    video(video_scroll_up_one, text_attribute << 8, 0, (report_row << 8) | last_column);
+    row = report_row;
+  } else {
+    ++row;
+  }
+  uint8_t column = 0;
+  for (uint16_t i = 0; i < length && column <= last_column; ++i, ++column) {
+    const uint16_t cell = static_cast<uint16_t>(row * bytes_per_row + column * bytes_per_cell);
+    poke_far_word(screen, cell, (text_attribute << 8) | static_cast<uint8_t>(text[i]));
+  }
+  video(video_set_cursor, 0, 0, static_cast<uint16_t>((row << 8) | column));
+}
+
+uint8_t dos_major_version() { return static_cast<uint8_t>(dos(dos_version).ax & 0xFF); }
+
+uint16_t largest_block_paragraphs() {
+  // Asking for the most memory possible fails and gives the largest size.
+  const register_set r = dos(dos_resize_block, largest_request);
+  return (r.flags & carry_flag) != 0 ? r.bx : largest_request;
+}
+
+uint16_t needed_paragraphs() {
+  return static_cast<uint16_t>((offset_of(_stack_top) + paragraph - 1) / paragraph);
+}
+
+void string_out(const char* dollar_ended) { dos(dos_string_out, 0, 0, offset_of(dollar_ended)); }
+
+void terminate_program() {
+  dos(dos_terminate);
+  __builtin_unreachable();
+}
+
+void exit_program(uint8_t code) {
+  dos(static_cast<uint16_t>(dos_exit | code));
+  __builtin_unreachable();
+}
+
+}  // namespace platform
+
+namespace platform::machine {
+
+void clear_device_error() { device_error_recorded = 0; }
+
+bool device_error(uint8_t* code) {
+  *code = device_error_code;
+  return device_error_recorded != 0;
+}
+
+bool environment_value(const char* name, char* value, uint16_t capacity) {
+  const uint16_t environment = *reinterpret_cast<const volatile uint16_t*>(psp_environment);
+  uint16_t at = 0;
+  // NAME=value strings, each ended by a zero byte; an empty one ends the block.
+  while (peek_far(environment, at) != 0) {
+    uint16_t i = 0;
+    while (name[i] != '\0' && peek_far(environment, at + i) == static_cast<uint8_t>(name[i])) ++i;
+    const bool match = name[i] == '\0' && peek_far(environment, at + i) == '=';
+    if (match) {
+      at = static_cast<uint16_t>(at + i + 1);
+      uint16_t n = 0;
+      for (; peek_far(environment, at + n) != 0; ++n) {
+        if (n + 1 >= capacity) return false;
+        value[n] = static_cast<char>(peek_far(environment, at + n));
+      }
+      value[n] = '\0';
+      return true;
+    }
+    while (peek_far(environment, at) != 0) ++at;
+    ++at;
+  }
+  return false;
+}
+
+uint16_t exec(const char* program, const uint8_t* tail) {
+  // The program owns all memory since its start; the interpreter needs some.
+  const uint16_t shrink = error_of(dos(dos_resize_block, needed_paragraphs()));
+  if (shrink != no_error) return shrink;
+  const uint16_t segment = own_segment();
+  const exec_parameters parameters = {0,       offset_of(tail), segment, psp_first_fcb,
+                                      segment, psp_second_fcb,  segment};
+  return static_cast<uint16_t>(exec_call(program, &parameters));
+}
+
+uint16_t open_read(const char* name, file_handle* handle) {
+  const register_set r = dos(dos_open_read_only, 0, 0, offset_of(name));
+  *handle = r.ax;
+  return error_of(r);
+}
+
+uint16_t file_size(file_handle handle, uint32_t* size) {
+  const register_set end = dos(dos_seek_from_end, handle);
+  if (error_of(end) != no_error) return error_of(end);
+  *size = (static_cast<uint32_t>(end.dx) << 16) | end.ax;
+  return error_of(dos(dos_seek_from_start, handle));
+}
+
+uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
+  const register_set r = dos(dos_read, handle, count, offset_of(buffer));
+  *delivered = r.ax;
+  return error_of(r);
+}
+
+uint16_t close(file_handle handle) { return error_of(dos(dos_close, handle)); }
+
+uint16_t find_first(const char* pattern, char* found) {
+  dos(dos_set_dta, 0, 0, offset_of(dta));
+  return found_name(error_of(dos(dos_find_first, 0, find_normal_files, offset_of(pattern))), found);
+}
+
+uint16_t find_next(char* found) {
+  dos(dos_set_dta, 0, 0, offset_of(dta));
+  return found_name(error_of(dos(dos_find_next)), found);
+}
+
+uint16_t remove(const char* path) { return error_of(dos(dos_delete, 0, 0, offset_of(path))); }
+
+}  // namespace platform::machine

@@ -1,0 +1,290 @@
+// Start-up code and the few routines of the DOS program that must be
+// written in assembly. The program is a .COM file: CS = DS = ES = SS = the
+// PSP's segment, and it starts at offset 100h.
+//
+// The compiled code is 32-bit code in 16-bit segments (g++ -m16): calls push
+// 32-bit return addresses and take their arguments in 32-bit stack slots, so
+// every routine here is entered by calll and left by retl.
+
+        .code16
+
+        .set DOS, 0x21
+        .set DOS_STRING_OUT, 0x09
+        .set DOS_TERMINATE, 0x00
+        .set DOS_EXEC, 0x4B00
+        .set FLAGS_TOP_NIBBLE, 0xF000
+        .set FLAGS_NT_IOPL, 0x7000
+        .set FLAGS_LOW_BITS, 0x0FFF
+        .set DEVICE_CODE_MASK, 0x0F
+        .set CRITICAL_IGNORE, 0
+
+// --- Entry -----------------------------------------------------------------
+
+        .section .start, "ax"
+        .globl _start
+_start:
+        // 8086 instructions only until the processor is known to be a 386.
+        // An 8086 or 80186 keeps flag bits 12 to 15 set; an 80286 in real
+        // mode keeps them clear; a 386 lets bits 12 to 14 be set.
+        pushf
+        popw    %ax
+        andw    $FLAGS_LOW_BITS, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        andw    $FLAGS_TOP_NIBBLE, %ax
+        cmpw    $FLAGS_TOP_NIBBLE, %ax
+        je      not_a_386
+        movw    $FLAGS_NT_IOPL, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        testw   $FLAGS_NT_IOPL, %ax
+        jz      not_a_386
+        // Clear the flags again (IOPL and NT mean nothing in real mode, but
+        // are better left as DOS set them: all clear but IF).
+        movw    $0x0200, %ax
+        pushw   %ax
+        popf
+
+        // The stack DOS gave: the top of the program's block, at most FFFEh.
+        movzwl  %sp, %esp
+        cld
+        calll   dos_main            // returns only to switch stacks
+        // Zero the BSS, move to the program's own stack inside its block,
+        // and run.
+        movw    $__bss_start, %di
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        movl    $_stack_top, %esp
+        calll   dos_run
+        // dos_run ends the process and never comes back.
+        hlt
+
+not_a_386:
+        movw    $cpu_message, %dx
+        movb    $DOS_STRING_OUT, %ah
+        int     $DOS
+        movb    $DOS_TERMINATE, %ah
+        int     $DOS
+
+cpu_message:
+        .ascii  "Requires an 80386 or later processor$"
+
+        .text
+
+// --- intcall(uint32 interrupt, platform::register_set* regs) ------------------
+// Loads AX, BX, CX, DX, SI, DI, BP, DS and ES from *regs, calls the
+// interrupt, and stores those registers and the flags back into *regs. The
+// program's own registers, segment registers and BP are restored afterwards.
+// register_set is {flags, ax, bx, cx, dx, si, di, bp, ds, es}.
+
+        .globl  intcall
+intcall:
+        pushal
+        pushw   %ds
+        pushw   %es
+        // 32 bytes of pushal, 4 of segments, 4 of return address.
+        movb    40(%esp), %al
+        movb    %al, interrupt_number
+        jmp     1f                  // let the patched byte be fetched anew
+1:      movw    44(%esp), %si
+        pushw   %si                 // the set, for storing back
+        movw    2(%si), %ax
+        movw    4(%si), %bx
+        movw    6(%si), %cx
+        movw    8(%si), %dx
+        movw    12(%si), %di
+        movw    14(%si), %bp
+        movw    18(%si), %es
+        pushw   16(%si)
+        movw    10(%si), %si
+        popw    %ds
+        .byte   0xCD                // int imm8
+interrupt_number:
+        .byte   0
+        pushw   %es
+        pushw   %ds
+        pushw   %bp
+        pushw   %di
+        pushw   %si
+        pushw   %dx
+        pushw   %cx
+        pushw   %bx
+        pushw   %ax
+        pushf
+        // The ten words, flags lowest, stand on the stack in the order of
+        // register_set; copy them over the set.
+        movw    %ss, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %sp, %si
+        movw    20(%si), %di
+        movw    $10, %cx
+        cld
+        rep movsw
+        addw    $22, %sp
+        popw    %es
+        popw    %ds
+        popal
+        retl
+
+// --- uint32 exec_call(const char* program, const void* parameters) ------------
+// INT 21h 4B00h. DOS 2 returns from it with every register lost, SS:SP
+// included, so they are kept where CS reaches them. Gives 0, or the DOS
+// error code.
+
+        .globl  exec_call
+exec_call:
+        pushal
+        pushw   %ds
+        pushw   %es
+        movw    40(%esp), %dx
+        movw    44(%esp), %bx
+        movw    %ss, %cs:saved_ss
+        movw    %sp, %cs:saved_sp
+        movw    $DOS_EXEC, %ax
+        int     $DOS
+        cli
+        movw    %cs:saved_ss, %ss
+        movw    %cs:saved_sp, %sp
+        sti
+        jc      1f
+        xorw    %ax, %ax
+1:      movw    %ax, %cs:exec_result
+        popw    %es
+        popw    %ds
+        popal
+        movzwl  %cs:exec_result, %eax
+        cld
+        retl
+
+// --- The critical-error handler (INT 24h) -------------------------------------
+// Records the device-error code and answers ignore, so DOS asks the user
+// nothing. Only CS is known here.
+
+        .globl  critical_error_handler
+critical_error_handler:
+        pushw   %ax
+        movw    %di, %ax
+        andb    $DEVICE_CODE_MASK, %al
+        movb    %al, %cs:device_error_code
+        movb    $1, %cs:device_error_recorded
+        popw    %ax
+        movb    $CRITICAL_IGNORE, %al
+        iret
+
+// --- Far memory ---------------------------------------------------------------
+
+// uint32 peek_far(uint32 segment, uint32 offset): the byte there.
+        .globl  peek_far
+peek_far:
+        pushw   %fs
+        movw    6(%esp), %fs
+        movzwl  10(%esp), %ecx
+        movzbl  %fs:(%ecx), %eax
+        popw    %fs
+        retl
+
+// void poke_far_word(uint32 segment, uint32 offset, uint32 word)
+        .globl  poke_far_word
+poke_far_word:
+        pushw   %fs
+        pushl   %ebx
+        movw    10(%esp), %fs
+        movw    14(%esp), %bx
+        movw    18(%esp), %ax
+        movw    %ax, %fs:(%bx)
+        popl    %ebx
+        popw    %fs
+        retl
+
+// --- The memory functions the compiler may call --------------------------------
+
+        .globl  memcpy
+memcpy:
+        pushl   %esi
+        pushl   %edi
+        movl    12(%esp), %edi
+        movl    16(%esp), %esi
+        movl    20(%esp), %ecx
+        movl    %edi, %eax
+        cld
+        rep movsb
+        popl    %edi
+        popl    %esi
+        retl
+
+        .globl  memmove
+memmove:
+        pushl   %esi
+        pushl   %edi
+        movl    12(%esp), %edi
+        movl    16(%esp), %esi
+        movl    20(%esp), %ecx
+        movl    %edi, %eax
+        cmpw    %si, %di
+        jbe     1f
+        // Overlapping with the destination above: copy from the end.
+        addw    %cx, %si
+        addw    %cx, %di
+        decw    %si
+        decw    %di
+        std
+        rep movsb
+        cld
+        jmp     2f
+1:      cld
+        rep movsb
+2:      popl    %edi
+        popl    %esi
+        retl
+
+        .globl  memset
+memset:
+        pushl   %edi
+        movl    8(%esp), %edi
+        movl    12(%esp), %eax
+        movl    16(%esp), %ecx
+        pushl   %edi
+        cld
+        rep stosb
+        popl    %eax
+        popl    %edi
+        retl
+
+        .globl  memcmp
+memcmp:
+        pushl   %esi
+        pushl   %edi
+        movl    12(%esp), %edi
+        movl    16(%esp), %esi
+        movl    20(%esp), %ecx
+        xorl    %eax, %eax
+        jcxz    2f
+        cld
+        repe cmpsb
+        je      2f
+        movzbl  -1(%di), %eax
+        movzbl  -1(%si), %edx
+        subl    %edx, %eax
+2:      popl    %edi
+        popl    %esi
+        retl
+
+// --- Data kept where CS reaches it ----------------------------------------------
+
+        .data
+        .globl  device_error_code, device_error_recorded
+device_error_code:      .byte 0
+device_error_recorded:  .byte 0
+        .balign 2
+saved_ss:               .word 0
+saved_sp:               .word 0
+exec_result:            .word 0
+
+        .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,59 @@
+; SCRDUMP FILE: saves the text screen (80 x 25 cells of character and
+; attribute, 4000 bytes) and then the cursor row and column (2 bytes) into
+; FILE, so that a test can read what a user would see.
+        org     100h
+
+SCREEN_SEGMENT  equ 0B800h
+CELLS           equ 80 * 25
+TAIL            equ 81h
+
+        ; The file name: the command tail without leading blanks, up to CR.
+        mov     si, TAIL
+.skip:  lodsb
+        cmp     al, ' '
+        je      .skip
+        lea     dx, [si - 1]
+.find:  lodsb
+        cmp     al, 0Dh
+        je      .found
+        cmp     al, ' '
+        jne     .find
+.found: mov     byte [si - 1], 0
+
+        mov     ah, 03h                 ; cursor of page 0
+        xor     bh, bh
+        push    dx
+        int     10h
+        mov     [cursor], dh
+        mov     [cursor + 1], dl
+        pop     dx
+
+        push    ds
+        mov     ax, SCREEN_SEGMENT
+        mov     ds, ax
+        xor     si, si
+        mov     di, screen
+        mov     cx, CELLS
+        cld
+        rep     movsw
+        pop     ds
+
+        mov     ah, 3Ch                 ; create
+        xor     cx, cx
+        int     21h
+        jc      .fail
+        mov     bx, ax
+        mov     ah, 40h                 ; write
+        mov     cx, CELLS * 2 + 2
+        mov     dx, screen
+        int     21h
+        mov     ah, 3Eh
+        int     21h
+        mov     ax, 4C00h
+        int     21h
+.fail:  mov     ax, 4C01h
+        int     21h
+
+        section .bss
+screen: resb    CELLS * 2
+cursor: resb    2
