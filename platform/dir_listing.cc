@@ -7,7 +7,9 @@ namespace {
 
 constexpr uint64_t most_free_bytes = 999999999;
 
-std::string line(const char* s) { return std::string(s) + "\r\n"; }
+std::string line(const char* s) {
+  return std::string(s) + "\r\n";
+}
 
 }  // namespace
 
@@ -36,6 +38,8 @@ std::string closing(int count, uint64_t free_bytes) {
   return line(buffer);
 }
 
-std::string not_found() { return line("File not found"); }
+std::string not_found() {
+  return line("File not found");
+}
 
 }  // namespace dir_listing

@@ -44,8 +44,7 @@ std::string upper(std::string_view s) {
 bool valid_83(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return valid_part(name, base_width);
-  return valid_part(name.substr(0, dot), base_width) &&
-         valid_part(name.substr(dot + 1), ext_width);
+  return valid_part(name.substr(0, dot), base_width) && valid_part(name.substr(dot + 1), ext_width);
 }
 
 std::string directory_form(std::string_view name) {
@@ -54,8 +53,7 @@ std::string directory_form(std::string_view name) {
   const size_t dot = s.find('.');
   std::string out;
   put_part(s.substr(0, dot), base_width, &out);
-  put_part(dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1), ext_width,
-           &out);
+  put_part(dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1), ext_width, &out);
   return out;
 }
 
@@ -73,6 +71,8 @@ std::string_view folder_part(std::string_view path) {
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
-std::string_view name_part(std::string_view path) { return path.substr(folder_part(path).size()); }
+std::string_view name_part(std::string_view path) {
+  return path.substr(folder_part(path).size());
+}
 
 }  // namespace dos_names

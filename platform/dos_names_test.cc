@@ -10,11 +10,26 @@ TEST(DosNames, ValidEightThreeNames) {
     bool valid;
   };
   const row rows[] = {
-      {"nodelist.300", true}, {"NODELIST.300", true}, {"NODELIST", true},  {"a.b", true},
-      {"newestnl.$$$", true}, {"x-y_z!.~#&", true},   {"nodelist.", false}, {".hidden", false},
-      {"toolongname.txt", false}, {"nodelist.3000", false}, {"a.b.c", false}, {"a b.txt", false},
-      {"a*.txt", false},      {"a?.txt", false},      {"a+b", false},       {"a\\b", false},
-      {"caf\xC3\xA9", false}, {"", false},            {"a;b", false},       {"a[1]", false},
+      {"nodelist.300", true},
+      {"NODELIST.300", true},
+      {"NODELIST", true},
+      {"a.b", true},
+      {"newestnl.$$$", true},
+      {"x-y_z!.~#&", true},
+      {"nodelist.", false},
+      {".hidden", false},
+      {"toolongname.txt", false},
+      {"nodelist.3000", false},
+      {"a.b.c", false},
+      {"a b.txt", false},
+      {"a*.txt", false},
+      {"a?.txt", false},
+      {"a+b", false},
+      {"a\\b", false},
+      {"caf\xC3\xA9", false},
+      {"", false},
+      {"a;b", false},
+      {"a[1]", false},
   };
   for (const row& r : rows) EXPECT_EQ(dos_names::valid_83(r.name), r.valid) << r.name;
 }
@@ -37,11 +52,11 @@ TEST(DosNames, Matches) {
     bool match;
   };
   const row rows[] = {
-      {"nodelist.*", "NODELIST.300", true},  {"nodelist.*", "NODELIST", true},
-      {"nodelist.*", "NEWESTNL.$$$", false}, {"nodelist.3?0", "nodelist.310", true},
+      {"nodelist.*", "NODELIST.300", true},    {"nodelist.*", "NODELIST", true},
+      {"nodelist.*", "NEWESTNL.$$$", false},   {"nodelist.3?0", "nodelist.310", true},
       {"nodelist.3?0", "nodelist.301", false}, {"nodelist.12 ", "NODELIST.12", true},
       {"nodelist.12 ", "NODELIST.120", false}, {"nodelist.", "NODELIST", true},
-      {"nodelist.", "NODELIST.300", false},  {"NEWESTNL.$$$", "newestnl.$$$", true},
+      {"nodelist.", "NODELIST.300", false},    {"NEWESTNL.$$$", "newestnl.$$$", true},
   };
   for (const row& r : rows) {
     EXPECT_EQ(dos_names::matches(r.pattern, r.name), r.match) << r.pattern << " ~ " << r.name;

@@ -25,7 +25,9 @@ void check(uint16_t dos_error, location where) {
   if (dos_error != machine::no_error) fail_run(os_error_number(dos_error), where);
 }
 
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The length of the folder part of a path: up to its last '\', '/' or ':'.
 uint16_t folder_length(const char* path) {

@@ -18,19 +18,30 @@ uint8_t digit_value(uint8_t c) {
   return not_a_digit;
 }
 
-bool is_decimal_digit(text f, uint16_t i) { return i < f.length && f.at(i) >= '0' && f.at(i) <= '9'; }
+bool is_decimal_digit(text f, uint16_t i) {
+  return i < f.length && f.at(i) >= '0' && f.at(i) <= '9';
+}
 
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+uint8_t upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
 
 exact_number read_radix(text f, uint16_t i) {
   uint16_t base = 8;
   if (i < f.length) {
     switch (upper(f.at(i))) {
-      case 'B': base = 2, ++i; break;
-      case 'H': base = 16, ++i; break;
+      case 'B':
+        base = 2, ++i;
+        break;
+      case 'H':
+        base = 16, ++i;
+        break;
       case 'O':
-      case 'Q': ++i; break;
-      default: break;  // base 8, and this byte is the first digit
+      case 'Q':
+        ++i;
+        break;
+      default:
+        break;  // base 8, and this byte is the first digit
     }
   }
   uint32_t value = 0;
@@ -151,7 +162,8 @@ void subtract(wide_number* a, const wide_number& b) {
 exact_number exact_integer(int32_t value) {
   exact_number n;
   n.negative = value < 0;
-  uint32_t magnitude = n.negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  uint32_t magnitude =
+      n.negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   uint8_t reversed[10];
   int count = 0;
   while (magnitude != 0) {
@@ -164,10 +176,12 @@ exact_number exact_integer(int32_t value) {
 
 exact_number ext_value(text field) {
   uint16_t i = 0;
-  while (i < field.length && (field.at(i) == blank || field.at(i) == tab || field.at(i) == line_feed)) {
+  while (i < field.length &&
+         (field.at(i) == blank || field.at(i) == tab || field.at(i) == line_feed)) {
     ++i;
   }
-  if (i < field.length && field.at(i) == '&') return read_radix(field, static_cast<uint16_t>(i + 1));
+  if (i < field.length && field.at(i) == '&')
+    return read_radix(field, static_cast<uint16_t>(i + 1));
   return read_decimal(field, i);
 }
 

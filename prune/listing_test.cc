@@ -27,7 +27,9 @@ struct reader_case {
   std::vector<std::string> lines;
 };
 
-std::string repeat(char c, size_t n) { return std::string(n, c); }
+std::string repeat(char c, size_t n) {
+  return std::string(n, c);
+}
 
 TEST(LineReader, DividesBytesIntoLines) {
   const reader_case cases[] = {
@@ -38,28 +40,44 @@ TEST(LineReader, DividesBytesIntoLines) {
       {"CR LF CR LF gives an empty line", "ab\r\n\r\ncd\r\n", {"ab", "", "cd"}},
       {"LF-only lines run on to the next CR", "ab\ncd\nef\r\ngh", {"ab\ncd\nef", "gh"}},
       {"an LF CR pair stays inside the line", "ab\n\rcd\r\n", {"ab\n\rcd"}},
-      {"0x1A ends the data in the middle of a line", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}},
-      {"0x1A right after a line end", "ab\r\n\x1A" "cd", {"ab"}},
+      {"0x1A ends the data in the middle of a line",
+       "ab\r\ncd\x1A"
+       "ef\r\n",
+       {"ab", "cd"}},
+      {"0x1A right after a line end",
+       "ab\r\n\x1A"
+       "cd",
+       {"ab"}},
       {"a lone LF at the start is a character", "\nab\r\n", {"\nab"}},
       {"300 characters, the 255th a letter: cut, the rest a line of its own",
-       repeat('x', 300) + "\r\nz\r\n", {repeat('x', 255), repeat('x', 45), "z"}},
+       repeat('x', 300) + "\r\nz\r\n",
+       {repeat('x', 255), repeat('x', 45), "z"}},
       {"cut at a blank: blanks and tabs dropped, then the line end",
-       repeat('x', 254) + " " + " \t  \r\nz\r\n", {repeat('x', 254) + " ", "z"}},
+       repeat('x', 254) + " " + " \t  \r\nz\r\n",
+       {repeat('x', 254) + " ", "z"}},
       {"cut at a blank: blanks, then one comma dropped",
-       repeat('x', 254) + "  ,,y\r\n", {repeat('x', 254) + " ", ",y"}},
+       repeat('x', 254) + "  ,,y\r\n",
+       {repeat('x', 254) + " ", ",y"}},
       {"cut at a tab: an LF CR LF line end dropped",
-       repeat('x', 254) + "\t\n\r\nz", {repeat('x', 254) + "\t", "z"}},
+       repeat('x', 254) + "\t\n\r\nz",
+       {repeat('x', 254) + "\t", "z"}},
       {"cut at a double quote: blanks then text kept",
-       repeat('x', 254) + "\"  y\r\n", {repeat('x', 254) + "\"", "y"}},
+       repeat('x', 254) + "\"  y\r\n",
+       {repeat('x', 254) + "\"", "y"}},
       {"cut at an LF: a CR and the LFs behind it dropped",
-       repeat('x', 254) + "\n\r\n\nz", {repeat('x', 254) + "\n", "z"}},
-      {"cut at an LF: a following letter kept", repeat('x', 254) + "\nz\r\n",
+       repeat('x', 254) + "\n\r\n\nz",
+       {repeat('x', 254) + "\n", "z"}},
+      {"cut at an LF: a following letter kept",
+       repeat('x', 254) + "\nz\r\n",
        {repeat('x', 254) + "\n", "z"}},
       {"cut at a CR that follows an LF: the LFs after it dropped",
-       repeat('x', 253) + "\n\r\n\nz", {repeat('x', 253) + "\n\r", "z"}},
+       repeat('x', 253) + "\n\r\n\nz",
+       {repeat('x', 253) + "\n\r", "z"}},
       {"cut at a letter: the line end that follows ends an empty line",
-       repeat('x', 255) + "\r\nz", {repeat('x', 255), "", "z"}},
-      {"cut at a letter: blanks after it kept", repeat('x', 255) + "  y",
+       repeat('x', 255) + "\r\nz",
+       {repeat('x', 255), "", "z"}},
+      {"cut at a letter: blanks after it kept",
+       repeat('x', 255) + "  y",
        {repeat('x', 255), "  y"}},
   };
   for (const reader_case& c : cases) EXPECT_EQ(read_lines(c.bytes), c.lines) << c.name;
@@ -68,11 +86,13 @@ TEST(LineReader, DividesBytesIntoLines) {
 TEST(LineReader, BlockEdges) {
   const std::string line126 = repeat('a', 126);
   const reader_case cases[] = {
-      {"a line across two blocks", repeat('a', 100) + "\r\n" + repeat('b', 100) + "\r\n",
+      {"a line across two blocks",
+       repeat('a', 100) + "\r\n" + repeat('b', 100) + "\r\n",
        {repeat('a', 100), repeat('b', 100)}},
       {"exactly 128 bytes ending in CR LF", line126 + "\r\n", {line126}},
       {"exactly 256 bytes", line126 + "\r\n" + line126 + "\r\n", {line126, line126}},
-      {"CR as byte 128 and LF as byte 129", repeat('a', 127) + "\r\nb\r\n",
+      {"CR as byte 128 and LF as byte 129",
+       repeat('a', 127) + "\r\nb\r\n",
        {repeat('a', 127), "b"}},
       {"0x1A beginning the second block", line126 + "\r\n\x1A" + "more\r\n", {line126}},
   };
@@ -110,7 +130,9 @@ TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
 // The listing pass, observed through what the rule does with the lines it is
 // handed: a line "NODELIST 000" makes the rule delete nodelist.000, which
 // does not exist, so a line handed on that should not be ends the run with 53.
-std::string header() { return "\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n"; }
+std::string header() {
+  return "\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n";
+}
 const std::string probe = "NODELIST 000     1  1-01-89  12:00a";
 
 using ListingPass = SimTest;
@@ -130,7 +152,8 @@ TEST_F(ListingPass, HandsOnTheLinesBetweenTheHeaderAndTheLast) {
        header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe + "\r\n",
        {"nodelist.300", "newestnl.$$$"}},
       {"seven lines, no line end after the last",
-       header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe, {"nodelist.300", "newestnl.$$$"}},
+       header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe,
+       {"nodelist.300", "newestnl.$$$"}},
       {"an empty line between file lines reaches the rule and is passed over",
        header() + "NODELIST 300\r\n\r\nNODELIST 310\r\n" + probe,
        {"nodelist.300", "newestnl.$$$"}},
@@ -162,11 +185,12 @@ TEST_F(ListingPass, TheCallsOfACompletedPassInOrder) {
   for (const std::string& line : pc().log) {
     if (line.compare(0, 8, "teletype") != 0) calls.push_back(line);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "version", "grow block", "exec C:\\COMMAND.COM /C dir nodelist.* > newestnl.$$$",
-                       "open NEWESTNL.$$$ -> handle 5", "size 5 -> 62", "read 5 128 -> 62", "close 5",
-                       "find_first newestnl.$$$ -> NEWESTNL.$$$", "remove NEWESTNL.$$$",
-                       "find_next -> error 18", "exit 0"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{
+                "version", "grow block", "exec C:\\COMMAND.COM /C dir nodelist.* > newestnl.$$$",
+                "open NEWESTNL.$$$ -> handle 5", "size 5 -> 62", "read 5 128 -> 62", "close 5",
+                "find_first newestnl.$$$ -> NEWESTNL.$$$", "remove NEWESTNL.$$$",
+                "find_next -> error 18", "exit 0"}));
 }
 
 struct failure_case {
@@ -194,7 +218,9 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
   const failure_case cases[] = {
       {"no COMSPEC", [](sim::pc& p) { p.environment.clear(); }, "Error 5  at pgm-ctr: 272", false},
       {"COMSPEC in lower case is not COMSPEC",
-       [](sim::pc& p) { p.environment = {{"comspec", "C:\\COMMAND.COM"}}; },
+       [](sim::pc& p) {
+         p.environment = {{"comspec", "C:\\COMMAND.COM"}};
+       },
        "Error 5  at pgm-ctr: 272", false},
       {"the interpreter is missing",
        [](sim::pc& p) { p.shell = sim::interpreter::fails_to_start, p.start_error = 2; },
@@ -213,17 +239,21 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
        true},
       {"a later read is refused", with_seven({{"read", 2, 5, -1}}), "Error 75  at pgm-ctr: 332",
        true},
-      {"the drive is not ready during a read, DOS says success",
-       with_seven({{"read", 2, 0, 2}}), "Error 71  at pgm-ctr: 332", true},
+      {"the drive is not ready during a read, DOS says success", with_seven({{"read", 2, 0, 2}}),
+       "Error 71  at pgm-ctr: 332", true},
       {"the device error beats the DOS code", with_seven({{"read", 1, 5, 0}}),
        "Error 70  at pgm-ctr: 312", true},
-      {"the close is refused", with_seven({{"close", 1, 6, -1}}), "Error 51  at pgm-ctr: 392", true},
+      {"the close is refused", with_seven({{"close", 1, 6, -1}}), "Error 51  at pgm-ctr: 392",
+       true},
       {"the listing cannot be deleted", with_seven({{"remove", 2, 5, -1}}),
        "Error 75  at pgm-ctr: 412", true},
       {"the listing is gone before its deletion", with_seven({{"find_first", 2, 18, -1}}),
        "Error 53  at pgm-ctr: 412", true},
       {"a write-protected disk at the interpreter's start",
-       [](sim::pc& p) { p.faults = {{"exec", 1, 0, 0}}; }, "Error 70  at pgm-ctr: 272", false},
+       [](sim::pc& p) {
+         p.faults = {{"exec", 1, 0, 0}};
+       },
+       "Error 70  at pgm-ctr: 272", false},
   };
   for (const failure_case& c : cases) {
     sim::reset();

@@ -14,7 +14,9 @@ constexpr uint16_t prefix_length = sizeof copy_prefix - 1;
 char newest_bytes[ext_length];
 uint16_t newest_length = 0;
 
-text as_text(const char* s) { return text{s, text_length(s)}; }
+text as_text(const char* s) {
+  return text{s, text_length(s)};
+}
 
 bool in_names(uint8_t c) {
   if (c < first_printable) return false;
@@ -82,9 +84,13 @@ int pick_row(text line, text newest) {
   return compare_ext(newest, as_text(start_ext)) > 0 ? 5 : 6;
 }
 
-text newest_ext() { return text{newest_bytes, newest_length}; }
+text newest_ext() {
+  return text{newest_bytes, newest_length};
+}
 
-void begin_lines() { set_newest(as_text(start_ext)); }
+void begin_lines() {
+  set_newest(as_text(start_ext));
+}
 
 void consider_line(text line) {
   const text ext = line_ext(line);

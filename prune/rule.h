@@ -33,12 +33,12 @@ struct rule_row {
   bool takes_line;
 };
 constexpr rule_row rule_rows[6] = {
-    {loser::newest, true},   // 1: same year, the line is newer
-    {loser::none, true},     // 2: same year, the line is newer, nothing taken yet
-    {loser::line, false},    // 3: same year, the line is not newer
-    {loser::newest, true},   // 4: across the turn of the year, the line is newer
-    {loser::line, false},    // 5: across the turn of the year, the line is older
-    {loser::none, true},     // 6: across the turn of the year, nothing taken yet
+    {loser::newest, true},  // 1: same year, the line is newer
+    {loser::none, true},    // 2: same year, the line is newer, nothing taken yet
+    {loser::line, false},   // 3: same year, the line is not newer
+    {loser::newest, true},  // 4: across the turn of the year, the line is newer
+    {loser::line, false},   // 5: across the turn of the year, the line is older
+    {loser::none, true},    // 6: across the turn of the year, nothing taken yet
 };
 
 // The row (1 to 6) for a line's extension against the newest one.

@@ -9,8 +9,12 @@
 
 namespace {
 
-text field(const std::string& s) { return text{s.data(), static_cast<uint16_t>(s.size())}; }
-std::string str(text t) { return std::string(t.bytes, t.length); }
+text field(const std::string& s) {
+  return text{s.data(), static_cast<uint16_t>(s.size())};
+}
+std::string str(text t) {
+  return std::string(t.bytes, t.length);
+}
 
 TEST(CompareExt, ByteOrderWithAProperPrefixFirst) {
   struct row {
@@ -19,9 +23,9 @@ TEST(CompareExt, ByteOrderWithAProperPrefixFirst) {
     int order;
   };
   const row rows[] = {
-      {"310", "300", 1}, {"005", "310", -1}, {"12 ", "012", 1}, {"", "0", -1},
-      {"3", "36", -1},   {"36", "366", -1},  {"366", "367", -1}, {"A23", "367", 1},
-      {" 12", "000", -1}, {"000", "000", 0}, {"\xE9", "z", 1},   {"", "", 0},
+      {"310", "300", 1},  {"005", "310", -1}, {"12 ", "012", 1},  {"", "0", -1},
+      {"3", "36", -1},    {"36", "366", -1},  {"366", "367", -1}, {"A23", "367", 1},
+      {" 12", "000", -1}, {"000", "000", 0},  {"\xE9", "z", 1},   {"", "", 0},
   };
   for (const row& r : rows) {
     EXPECT_EQ(compare_ext(field(r.a), field(r.b)), r.order) << r.a << " : " << r.b;
@@ -44,7 +48,7 @@ TEST(NamesNoCopy, FieldsThatNoListedCopyHas) {
     bool passed_over;
   };
   const row rows[] = {
-      {"300", false}, {"12 ", false}, {"3", false},    {"36", false},  {"-99", false},
+      {"300", false}, {"12 ", false},  {"3", false},   {"36", false},  {"-99", false},
       {"$$$", false}, {"\xE9", false}, {"1 ", false},  {"1  ", false}, {"", true},
       {" 12", true},  {"   ", true},   {"1 2", true},  {"2 f", true},  {"*", true},
       {"3?0", true},  {"1.5", true},   {"\t30", true}, {"3/0", true},  {"3\\0", true},
@@ -170,7 +174,8 @@ TEST_F(WholeRun, KeepsTheNewestCopy) {
       {"366 then 001", {"366", "001"}, {"001"}},
       {"001 then 366", {"001", "366"}, {"001"}},
       {"a first 000 is deleted", {"000", "318", "325"}, {"325"}},
-      {"passed-over fields stay", {"BBS", "318", "A23", "999", "367", "325"},
+      {"passed-over fields stay",
+       {"BBS", "318", "A23", "999", "367", "325"},
        {"BBS", "A23", "999", "367", "325"}},
       {"one copy", {"318"}, {"318"}},
       {"no copy", {}, {}},
@@ -217,8 +222,8 @@ TEST_F(WholeRun, AListedCopyThatIsGoneEndsTheRunWith53) {
 }
 
 TEST_F(WholeRun, AWriteProtectedDiskAtADeletionGives70WithoutAPrompt) {
-  for (const auto& [device, report] : {std::pair{0, "Error 70  at pgm-ctr: 432"},
-                                       std::pair{2, "Error 71  at pgm-ctr: 432"}}) {
+  for (const auto& [device, report] :
+       {std::pair{0, "Error 70  at pgm-ctr: 432"}, std::pair{2, "Error 71  at pgm-ctr: 432"}}) {
     sim::reset();
     sim::add_file("NODELIST.300");
     sim::add_file("NODELIST.310");

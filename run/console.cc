@@ -17,7 +17,9 @@ void put(uint8_t byte) {
 
 }  // namespace
 
-void start_console() { teletype_regs = platform::register_set{}; }
+void start_console() {
+  teletype_regs = platform::register_set{};
+}
 
 void write_line(text line) {
   const uint16_t n = line.length;

@@ -27,10 +27,15 @@ TEST_F(WriteLine, OneTeletypeCallPerByteThenLineFeedAndCarriageReturn) {
       {"empty text", text{"", 0}, {0x0E0A, 0x0E0D}},
       {"one blank", make_text(" "), {0x0E20, 0x0E0A, 0x0E0D}},
       {"Done.", make_text("Done."), {0x0E44, 0x0E6F, 0x0E6E, 0x0E65, 0x0E2E, 0x0E0A, 0x0E0D}},
-      {"byte above 0x7F is not sign-extended", make_text("\xE9\xFF"), {0x0EE9, 0x0EFF, 0x0E0A, 0x0E0D}},
-      {"controls inside the text go out as they stand", make_text("a\nb\rc"),
+      {"byte above 0x7F is not sign-extended",
+       make_text("\xE9\xFF"),
+       {0x0EE9, 0x0EFF, 0x0E0A, 0x0E0D}},
+      {"controls inside the text go out as they stand",
+       make_text("a\nb\rc"),
        {0x0E61, 0x0E0A, 0x0E62, 0x0E0D, 0x0E63, 0x0E0A, 0x0E0D}},
-      {"a NUL byte is written, not taken for an end", text{"x\0y", 3}, {0x0E78, 0x0E00, 0x0E79, 0x0E0A, 0x0E0D}},
+      {"a NUL byte is written, not taken for an end",
+       text{"x\0y", 3},
+       {0x0E78, 0x0E00, 0x0E79, 0x0E0A, 0x0E0D}},
   };
   for (const write_case& c : cases) {
     sim::reset();

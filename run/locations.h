@@ -21,8 +21,8 @@ constexpr location delete_losing_copy = 0x01B0;
 
 // Every location above, for the check that no two are alike.
 constexpr location all[] = {
-    run_listing_command, open_listing,    read_first_block, read_next_block,   read_header_line,
-    read_file_line,      close_listing,   delete_listing,   delete_losing_copy,
+    run_listing_command, open_listing,  read_first_block, read_next_block,    read_header_line,
+    read_file_line,      close_listing, delete_listing,   delete_losing_copy,
 };
 
 }  // namespace locations

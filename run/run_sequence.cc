@@ -36,6 +36,10 @@ void run_sequence() {
   platform::exit_program(0);
 }
 
-void prune_phase() { listing_pass(); }
+void prune_phase() {
+  listing_pass();
+}
 
-void close_all_files() { platform::close_open_files(); }
+void close_all_files() {
+  platform::close_open_files();
+}

@@ -16,4 +16,6 @@ constexpr uint16_t text_length(const char* s) {
   return n;
 }
 
-constexpr text make_text(const char* s) { return text{s, text_length(s)}; }
+constexpr text make_text(const char* s) {
+  return text{s, text_length(s)};
+}

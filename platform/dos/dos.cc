@@ -80,7 +80,9 @@ uint16_t own_segment() {
   return segment;
 }
 
-uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+uint16_t offset_of(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // A DOS call with DS and ES at the program's own segment.
 platform::register_set dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
@@ -134,18 +136,23 @@ struct [[gnu::packed]] exec_parameters {
 
 // Runs on the stack DOS gave, before the BSS is cleared: the start-up tests
 // use neither.
-void dos_main() { check_start(); }
+void dos_main() {
+  check_start();
+}
 
 void dos_run() {
   // The program's own answer to critical errors, for the whole run; DOS puts
   // the caller's back when the program ends.
-  dos(dos_set_critical_error_vector, 0, 0, offset_of(reinterpret_cast<void*>(critical_error_handler)));
+  dos(dos_set_critical_error_vector, 0, 0,
+      offset_of(reinterpret_cast<void*>(critical_error_handler)));
   run_sequence();
 }
 
 namespace platform {
 
-void teletype_out(register_set& regs) { intcall(video_interrupt, &regs); }
+void teletype_out(register_set& regs) {
+  intcall(video_interrupt, &regs);
+}
 
 void report_out(const char* text, uint16_t length) {
   const uint8_t mode = static_cast<uint8_t>(video(video_get_mode).ax & 0xFF);
@@ -166,7 +173,9 @@ void report_out(const char* text, uint16_t length) {
   video(video_set_cursor, 0, 0, static_cast<uint16_t>((row << 8) | column));
 }
 
-uint8_t dos_major_version() { return static_cast<uint8_t>(dos(dos_version).ax & 0xFF); }
+uint8_t dos_major_version() {
+  return static_cast<uint8_t>(dos(dos_version).ax & 0xFF);
+}
 
 uint16_t largest_block_paragraphs() {
   // Asking for the most memory possible fails and gives the largest size.
@@ -178,7 +187,9 @@ uint16_t needed_paragraphs() {
   return static_cast<uint16_t>((offset_of(_stack_top) + paragraph - 1) / paragraph);
 }
 
-void string_out(const char* dollar_ended) { dos(dos_string_out, 0, 0, offset_of(dollar_ended)); }
+void string_out(const char* dollar_ended) {
+  dos(dos_string_out, 0, 0, offset_of(dollar_ended));
+}
 
 void terminate_program() {
   dos(dos_terminate);
@@ -194,7 +205,9 @@ void exit_program(uint8_t code) {
 
 namespace platform::machine {
 
-void clear_device_error() { device_error_recorded = 0; }
+void clear_device_error() {
+  device_error_recorded = 0;
+}
 
 bool device_error(uint8_t* code) {
   *code = device_error_code;
@@ -254,7 +267,9 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
   return error_of(r);
 }
 
-uint16_t close(file_handle handle) { return error_of(dos(dos_close, handle)); }
+uint16_t close(file_handle handle) {
+  return error_of(dos(dos_close, handle));
+}
 
 uint16_t find_first(const char* pattern, char* found) {
   dos(dos_set_dta, 0, 0, offset_of(dta));
@@ -266,6 +281,8 @@ uint16_t find_next(char* found) {
   return found_name(error_of(dos(dos_find_next)), found);
 }
 
-uint16_t remove(const char* path) { return error_of(dos(dos_delete, 0, 0, offset_of(path))); }
+uint16_t remove(const char* path) {
+  return error_of(dos(dos_delete, 0, 0, offset_of(path)));
+}
 
 }  // namespace platform::machine

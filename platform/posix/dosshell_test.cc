@@ -102,9 +102,11 @@ TEST(Dosshell, TheTargetReplacesAFileOfTheSameDosNameAndNeverALinksTarget) {
 
 TEST(Dosshell, OtherCommandsAreRefused) {
   temp_folder t;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/C", "del nodelist.*"}, {"/C", "dir a b"}, {"/C"},
-        {"dir nodelist.*"}, {"/C", "dir x > ../escape"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/C", "del nodelist.*"},
+                                               {"/C", "dir a b"},
+                                               {"/C"},
+                                               {"dir nodelist.*"},
+                                               {"/C", "dir x > ../escape"}}) {
     const process_result r = dosshell(args);
     EXPECT_EQ(r.exit_code, 1) << args.back();
     EXPECT_FALSE(r.err.empty()) << args.back();

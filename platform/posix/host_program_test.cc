@@ -28,7 +28,8 @@ process_result tarnsweep(bool with_comspec = true, bool with_terminal = true) {
 
 TEST(HostProgram, PrunesTheFolderShowingBannerAndDoneOnTheTerminalOnly) {
   temp_folder t;
-  for (const char* n : {"nodelist.300", "nodelist.310", "nodelist.005", "nodediff.300", "notes.txt"}) {
+  for (const char* n :
+       {"nodelist.300", "nodelist.310", "nodelist.005", "nodediff.300", "notes.txt"}) {
     t.write(n, "x");
   }
   const process_result r = tarnsweep();

@@ -1,3 +1,5 @@
 #include "run/run_sequence.h"
 
-int main() { start_program(); }
+int main() {
+  start_program();
+}

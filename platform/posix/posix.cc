@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -84,15 +84,22 @@ void screen_write(const std::string& bytes) {
 // A line feed moves one row down without going to column 1, as the video
 // BIOS does: on a terminal that is the index control (ESC D), since a bare
 // LF there also returns the carriage.
-std::string line_feed_bytes() { return isatty(screen_fd()) ? "\033D" : "\n"; }
+std::string line_feed_bytes() {
+  return isatty(screen_fd()) ? "\033D" : "\n";
+}
 
 std::string screen_bytes(uint8_t byte) {
   switch (byte) {
-    case bell: return "\a";
-    case backspace: return "\b";
-    case line_feed: return line_feed_bytes();
-    case carriage_return: return "\r";
-    default: return cp437_glyph(byte);
+    case bell:
+      return "\a";
+    case backspace:
+      return "\b";
+    case line_feed:
+      return line_feed_bytes();
+    case carriage_return:
+      return "\r";
+    default:
+      return cp437_glyph(byte);
   }
 }
 
@@ -101,22 +108,31 @@ std::string screen_bytes(uint8_t byte) {
 // critical-error handler would.
 uint16_t dos_error(int e) {
   switch (e) {
-    case 0: return platform::machine::no_error;
-    case ENOENT: return dos_file_not_found;
+    case 0:
+      return platform::machine::no_error;
+    case ENOENT:
+      return dos_file_not_found;
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG: return dos_path_not_found;
+    case ENAMETOOLONG:
+      return dos_path_not_found;
     case EMFILE:
-    case ENFILE: return dos_too_many_open_files;
+    case ENFILE:
+      return dos_too_many_open_files;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return dos_access_denied;
-    case EBADF: return dos_handle_not_valid;
+    case ETXTBSY:
+      return dos_access_denied;
+    case EBADF:
+      return dos_handle_not_valid;
     case ENOMEM:
-    case E2BIG: return dos_not_enough_memory;
-    case ENOEXEC: return dos_format_not_valid;
-    case EXDEV: return dos_not_same_device;
+    case E2BIG:
+      return dos_not_enough_memory;
+    case ENOEXEC:
+      return dos_format_not_valid;
+    case EXDEV:
+      return dos_not_same_device;
     case EROFS:
       device_error_recorded = true;
       device_error_code = device_write_protected;
@@ -125,7 +141,8 @@ uint16_t dos_error(int e) {
       device_error_recorded = true;
       device_error_code = device_general_failure;
       return platform::machine::no_error;
-    default: return dos_function_not_valid;
+    default:
+      return dos_function_not_valid;
   }
 }
 
@@ -161,9 +178,15 @@ void report_out(const char* text, uint16_t length) {
   screen_write(line_feed_bytes() + "\r" + std::string(text, length));
 }
 
-uint8_t dos_major_version() { return host_dos_major; }
-uint16_t largest_block_paragraphs() { return host_free_paragraphs; }
-uint16_t needed_paragraphs() { return host_needed_paragraphs; }
+uint8_t dos_major_version() {
+  return host_dos_major;
+}
+uint16_t largest_block_paragraphs() {
+  return host_free_paragraphs;
+}
+uint16_t needed_paragraphs() {
+  return host_needed_paragraphs;
+}
 
 void string_out(const char* dollar_ended) {
   const char* end = std::strchr(dollar_ended, '$');
@@ -177,14 +200,20 @@ void string_out(const char* dollar_ended) {
   }
 }
 
-void terminate_program() { _exit(0); }
-void exit_program(uint8_t code) { _exit(code); }
+void terminate_program() {
+  _exit(0);
+}
+void exit_program(uint8_t code) {
+  _exit(code);
+}
 
 }  // namespace platform
 
 namespace platform::machine {
 
-void clear_device_error() { device_error_recorded = false; }
+void clear_device_error() {
+  device_error_recorded = false;
+}
 
 bool device_error(uint8_t* code) {
   *code = device_error_code;
@@ -247,7 +276,9 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
   return no_error;
 }
 
-uint16_t close(file_handle handle) { return ::close(handle) == 0 ? no_error : dos_error(errno); }
+uint16_t close(file_handle handle) {
+  return ::close(handle) == 0 ? no_error : dos_error(errno);
+}
 
 namespace {
 
@@ -268,15 +299,17 @@ uint16_t find_from_index(char* found) {
 
 uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
-  current_search = search{std::string(dos_names::folder_part(path)),
-                          std::string(dos_names::name_part(path)), 0};
+  current_search =
+      search{std::string(dos_names::folder_part(path)), std::string(dos_names::name_part(path)), 0};
   dos_view::folder& f = folder_of(current_search.folder);
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
   const uint16_t e = find_from_index(found);
   return e == no_more_files ? dos_file_not_found : e;
 }
 
-uint16_t find_next(char* found) { return find_from_index(found); }
+uint16_t find_next(char* found) {
+  return find_from_index(found);
+}
 
 uint16_t remove(const char* path_text) {
   const std::string path = path_text;

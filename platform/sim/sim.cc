@@ -44,7 +44,9 @@ struct hidden_state {
 pc* the_pc = new pc;
 hidden_state hidden;
 
-void log(const std::string& line) { the_pc->log.push_back(line); }
+void log(const std::string& line) {
+  the_pc->log.push_back(line);
+}
 
 std::string hex4(uint16_t v) {
   char b[8];
@@ -97,13 +99,20 @@ void next_row() {
 // attribute its cell already has.
 void teletype(uint8_t byte) {
   switch (byte) {
-    case bell: ++the_pc->bells; return;
+    case bell:
+      ++the_pc->bells;
+      return;
     case backspace:
       if (the_pc->column > 0) --the_pc->column;
       return;
-    case line_feed: next_row(); return;
-    case carriage_return: the_pc->column = 0; return;
-    default: break;
+    case line_feed:
+      next_row();
+      return;
+    case carriage_return:
+      the_pc->column = 0;
+      return;
+    default:
+      break;
   }
   the_pc->screen[the_pc->row][the_pc->column].glyph = byte;
   if (++the_pc->column == columns) {
@@ -128,9 +137,10 @@ std::string dir_pattern(const std::string& command) {
 }
 
 std::string listing_of(const std::string& pattern, bool dos6) {
-  std::string out = dos6 ? std::string("\r\n Volume in drive C has no label\r\n"
-                                       " Volume Serial Number is 1A2B-3C4D\r\n"
-                                       " Directory of C:\\NODES\r\n\r\n")
+  std::string out = dos6 ? std::string(
+                               "\r\n Volume in drive C has no label\r\n"
+                               " Volume Serial Number is 1A2B-3C4D\r\n"
+                               " Directory of C:\\NODES\r\n\r\n")
                          : dir_listing::header("NODES");
   int count = 0;
   uint64_t bytes = 0;
@@ -143,8 +153,9 @@ std::string listing_of(const std::string& pattern, bool dos6) {
   if (count == 0) return out + dir_listing::not_found();
   if (!dos6) return out + dir_listing::closing(count, 1234567);
   char summary[80];
-  std::snprintf(summary, sizeof summary, "%9d file(s) %10llu bytes\r\n%9d dir(s) %10d bytes free\r\n",
-                count, static_cast<unsigned long long>(bytes), 0, 1234567);
+  std::snprintf(summary, sizeof summary,
+                "%9d file(s) %10llu bytes\r\n%9d dir(s) %10d bytes free\r\n", count,
+                static_cast<unsigned long long>(bytes), 0, 1234567);
   return out + summary;
 }
 
@@ -158,7 +169,9 @@ void write_file(const std::string& name, const std::string& bytes) {
 
 }  // namespace
 
-pc& machine() { return *the_pc; }
+pc& machine() {
+  return *the_pc;
+}
 
 void reset() {
   delete the_pc;
@@ -192,7 +205,9 @@ std::vector<std::string> file_names() {
   return names;
 }
 
-bool has_file(const std::string& name) { return find_file(name) != nullptr; }
+bool has_file(const std::string& name) {
+  return find_file(name) != nullptr;
+}
 
 void add_file(const std::string& name, const std::string& bytes, bool read_only) {
   the_pc->files.push_back(file{name, bytes, read_only});
@@ -255,7 +270,9 @@ uint16_t largest_block_paragraphs() {
   return the_pc->free_paragraphs;
 }
 
-uint16_t needed_paragraphs() { return the_pc->program_paragraphs; }
+uint16_t needed_paragraphs() {
+  return the_pc->program_paragraphs;
+}
 
 void string_out(const char* dollar_ended) {
   std::string s;
@@ -288,7 +305,9 @@ using sim::faulted;
 using sim::hidden;
 using sim::the_pc;
 
-void clear_device_error() { hidden.device_error_recorded = false; }
+void clear_device_error() {
+  hidden.device_error_recorded = false;
+}
 
 bool device_error(uint8_t* code) {
   *code = hidden.device_error_code;
@@ -321,8 +340,11 @@ uint16_t exec(const char* program, const uint8_t* tail) {
       sim::write_file(target, sim::listing_of(sim::dir_pattern(text),
                                               the_pc->shell == sim::interpreter::lists_dos6));
       break;
-    case sim::interpreter::writes: sim::write_file(target, the_pc->output); break;
-    default: break;
+    case sim::interpreter::writes:
+      sim::write_file(target, the_pc->output);
+      break;
+    default:
+      break;
   }
   return no_error;
 }
