@@ -57,30 +57,50 @@ folder::folder(const std::string& dos_path) {
     if (list_fd >= 0) ::close(list_fd);
     return;
   }
-  std::vector<std::string> names;
+  // One pass over the folder. The type comes with the name where the file
+  // system gives it, so a large folder costs no status call per file.
   while (const dirent* d = readdir(dir)) {
-    if (dos_names::valid_83(d->d_name)) names.emplace_back(d->d_name);
+    if (!dos_names::valid_83(d->d_name)) continue;
+    if (d->d_type != DT_REG) {
+      struct stat st;
+      if (d->d_type != DT_UNKNOWN || fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(st.st_mode)) {
+        continue;
+      }
+    }
+    std::string dos_name = dos_names::upper(d->d_name);
+    const auto [it, added] = by_dos_name_.try_emplace(dos_name, entries_.size());
+    if (added) {
+      entries_.push_back(entry{std::move(dos_name), d->d_name});
+    } else if (entries_[it->second].real_name > d->d_name) {
+      entries_[it->second].real_name = d->d_name;
+    }
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string dos_name = dos_names::upper(name);
-    if (by_dos_name_.count(dos_name) != 0) continue;
-    struct stat st;
-    if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    by_dos_name_[dos_name] = entries_.size();
-    entries_.push_back(entry{dos_name, name, static_cast<uint64_t>(st.st_size), st.st_mtime});
-  }
 }
 
 folder::~folder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-entry* folder::find(const std::string& name) {
+entry* folder::find(std::string_view name) {
   const auto it = by_dos_name_.find(dos_names::upper(name));
   if (it == by_dos_name_.end() || entries_[it->second].removed) return nullptr;
   return &entries_[it->second];
+}
+
+std::vector<entry*> folder::matching(std::string_view pattern) {
+  std::vector<entry*> found;
+  for (entry& e : entries_) {
+    if (!e.removed && dos_names::matches(pattern, e.dos_name)) found.push_back(&e);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const entry* a, const entry* b) { return a->real_name < b->real_name; });
+  return found;
+}
+
+bool folder::status(const entry& e, struct stat* st) const {
+  return fstatat(fd_, e.real_name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace dos_view

@@ -4,11 +4,11 @@
 // everything that is not a regular file stay out of sight.
 #pragma once
 
-#include <stdint.h>
-#include <time.h>
+#include <sys/stat.h>
 
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dos_view {
@@ -16,8 +16,6 @@ namespace dos_view {
 struct entry {
   std::string dos_name;   // in capitals, as DOS lists it
   std::string real_name;  // the name in the host folder
-  uint64_t size = 0;
-  time_t modified = 0;
   bool removed = false;
 };
 
@@ -34,16 +32,18 @@ class folder {
   int error() const { return error_; }
   int fd() const { return fd_; }
 
-  // The entries in byte order of their host names.
-  std::vector<entry>& entries() { return entries_; }
   // The entry for a name in any case, or nullptr.
-  entry* find(const std::string& name);
+  entry* find(std::string_view name);
+  // The entries that match a DOS pattern, in byte order of their host names.
+  std::vector<entry*> matching(std::string_view pattern);
+  // The file's status now, without following a link; false where it is gone.
+  bool status(const entry& e, struct stat* st) const;
 
  private:
   int fd_ = -1;
   int error_ = 0;
   std::vector<entry> entries_;
-  std::map<std::string, size_t> by_dos_name_;
+  std::unordered_map<std::string, size_t> by_dos_name_;
 };
 
 // The host path for a DOS folder part: '\' becomes '/', "" becomes ".".

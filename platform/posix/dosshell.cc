@@ -3,6 +3,7 @@
 // the layout of the DOS 3 dir, written to standard output or, with
 // "> FILE", into FILE in the current directory.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -65,12 +66,13 @@ std::string listing(const std::string& pattern) {
   const std::string name_pattern(dos_names::name_part(pattern));
   std::string out = dir_listing::header(folder_name());
   int count = 0;
-  for (const dos_view::entry& e : folder.entries()) {
-    if (!dos_names::matches(name_pattern, e.dos_name)) continue;
+  for (const dos_view::entry* e : folder.matching(name_pattern)) {
+    struct stat st;
+    if (!folder.status(*e, &st)) continue;
     std::tm t{};
-    localtime_r(&e.modified, &t);
+    localtime_r(&st.st_mtime, &t);
     const dir_listing::stamp when{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
-    out += dir_listing::file_line(e.dos_name, e.size, when);
+    out += dir_listing::file_line(e->dos_name, static_cast<uint64_t>(st.st_size), when);
     ++count;
   }
   return out + (count == 0 ? dir_listing::not_found() : dir_listing::closing(count, free_bytes()));

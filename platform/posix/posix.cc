@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -57,9 +58,21 @@ uint8_t device_error_code = 0;
 // change them, so exec forgets them all.
 std::map<std::string, std::unique_ptr<dos_view::folder>> folders;
 
+// Reads come in blocks of 128 bytes; the host serves them from a larger
+// buffer, so that a long listing costs one system call per 64 KiB.
+struct read_buffer {
+  int fd = -1;
+  size_t start = 0, end = 0;
+  char bytes[64 * 1024];
+} input;
+
+void forget_buffer(int fd) {
+  if (input.fd == fd) input = read_buffer{};
+}
+
+// The matches of the last find_first, handed out one by one by find_next.
 struct search {
-  std::string folder;
-  std::string pattern;
+  std::vector<dos_view::entry*> matches;
   size_t index = 0;
 } current_search;
 
@@ -248,7 +261,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
   const std::string path = name;
   dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  const dos_view::entry* e = f.find(std::string(dos_names::name_part(path)));
+  const dos_view::entry* e = f.find(dos_names::name_part(path));
   if (e == nullptr) return dos_file_not_found;
   const int fd = openat(f.fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return dos_error(errno);
@@ -257,6 +270,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
 }
 
 uint16_t file_size(file_handle handle, uint32_t* size) {
+  forget_buffer(handle);
   const off_t end = lseek(handle, 0, SEEK_END);
   if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_error(errno);
   *size = static_cast<uint32_t>(end);
@@ -264,12 +278,23 @@ uint16_t file_size(file_handle handle, uint32_t* size) {
 }
 
 uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
+  if (input.fd != handle) {
+    forget_buffer(input.fd);
+    input.fd = handle;
+  }
   uint16_t total = 0;
   while (total < count) {
-    const ssize_t n = ::read(handle, buffer + total, count - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dos_error(errno);
-    if (n == 0) break;
+    if (input.start == input.end) {
+      const ssize_t n = ::read(handle, input.bytes, sizeof input.bytes);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return dos_error(errno);
+      if (n == 0) break;
+      input.start = 0;
+      input.end = static_cast<size_t>(n);
+    }
+    const size_t n = std::min<size_t>(count - total, input.end - input.start);
+    std::memcpy(buffer + total, input.bytes + input.start, n);
+    input.start += n;
     total = static_cast<uint16_t>(total + n);
   }
   *delivered = total;
@@ -282,14 +307,11 @@ uint16_t close(file_handle handle) {
 
 namespace {
 
-uint16_t find_from_index(char* found) {
-  dos_view::folder& f = folder_of(current_search.folder);
-  auto& entries = f.entries();
-  for (; current_search.index < entries.size(); ++current_search.index) {
-    const dos_view::entry& e = entries[current_search.index];
-    if (e.removed || !dos_names::matches(current_search.pattern, e.dos_name)) continue;
-    std::strcpy(found, e.dos_name.c_str());
-    ++current_search.index;
+uint16_t next_match(char* found) {
+  while (current_search.index < current_search.matches.size()) {
+    const dos_view::entry* e = current_search.matches[current_search.index++];
+    if (e->removed) continue;
+    std::strcpy(found, e->dos_name.c_str());
     return no_error;
   }
   return no_more_files;
@@ -299,26 +321,23 @@ uint16_t find_from_index(char* found) {
 
 uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
-  current_search =
-      search{std::string(dos_names::folder_part(path)), std::string(dos_names::name_part(path)), 0};
-  dos_view::folder& f = folder_of(current_search.folder);
+  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  const uint16_t e = find_from_index(found);
+  current_search = search{f.matching(dos_names::name_part(path)), 0};
+  const uint16_t e = next_match(found);
   return e == no_more_files ? dos_file_not_found : e;
 }
 
-uint16_t find_next(char* found) {
-  return find_from_index(found);
-}
+uint16_t find_next(char* found) { return next_match(found); }
 
 uint16_t remove(const char* path_text) {
   const std::string path = path_text;
   dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  dos_view::entry* e = f.find(std::string(dos_names::name_part(path)));
+  dos_view::entry* e = f.find(dos_names::name_part(path));
   if (e == nullptr) return dos_file_not_found;
   struct stat st;
-  if (fstatat(f.fd(), e->real_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return dos_error(errno);
+  if (!f.status(*e, &st)) return dos_error(errno);
   if (!S_ISREG(st.st_mode)) return dos_file_not_found;
   // A file its owner may not write is read-only to DOS, whoever runs the program.
   if ((st.st_mode & S_IWUSR) == 0) return dos_access_denied;

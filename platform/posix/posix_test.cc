@@ -123,6 +123,27 @@ TEST(HostFiles, OpenTakesTheNameInCapitalsAndGivesTheSize) {
   EXPECT_EQ(machine::open_read("MISSING.$$$", &h), 2);
 }
 
+TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
+  temp_folder t;
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  t.write("LIST", bytes);
+  platform::file_handle h = 0;
+  ASSERT_EQ(machine::open_read("LIST", &h), 0);
+  uint32_t size = 0;
+  ASSERT_EQ(machine::file_size(h, &size), 0);
+  std::string read_back;
+  char buffer[128];
+  uint16_t n = 0;
+  do {
+    ASSERT_EQ(machine::read(h, buffer, 128, &n), 0);
+    read_back.append(buffer, n);
+    if (read_back.size() < bytes.size()) ASSERT_EQ(n, 128);
+  } while (n != 0);
+  EXPECT_EQ(read_back, bytes);
+  EXPECT_EQ(machine::close(h), 0);
+}
+
 TEST(HostCommand, StartFailuresAsDosCodes) {
   temp_folder t;
   const uint8_t tail[] = {3 + 3, '/', 'C', ' ', 'd', 'i', 'r', '\r'};
