@@ -138,7 +138,9 @@ TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
   do {
     ASSERT_EQ(machine::read(h, buffer, 128, &n), 0);
     read_back.append(buffer, n);
-    if (read_back.size() < bytes.size()) ASSERT_EQ(n, 128);
+    if (read_back.size() < bytes.size()) {
+      ASSERT_EQ(n, 128);
+    }
   } while (n != 0);
   EXPECT_EQ(read_back, bytes);
   EXPECT_EQ(machine::close(h), 0);
