@@ -19,25 +19,24 @@ bool valid_part(std::string_view part, size_t width) {
   return true;
 }
 
-void put_part(std::string_view part, size_t width, std::string* out) {
+char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Puts a part of a name into its field of width characters.
+void put_part(std::string_view part, size_t width, char* out) {
   size_t n = 0;
   for (; n < part.size() && n < width; ++n) {
-    if (part[n] == '*') {
-      out->append(width - n, '?');
-      return;
-    }
-    out->push_back(part[n]);
+    if (part[n] == '*') break;
+    out[n] = upper_byte(part[n]);
   }
-  out->append(width - n, ' ');
+  const char fill = n < part.size() && n < width ? '?' : ' ';
+  for (; n < width; ++n) out[n] = fill;
 }
 
 }  // namespace
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = upper_byte(c);
   return out;
 }
 
@@ -47,19 +46,21 @@ bool valid_83(std::string_view name) {
   return valid_part(name.substr(0, dot), base_width) && valid_part(name.substr(dot + 1), ext_width);
 }
 
-std::string directory_form(std::string_view name) {
-  const std::string u = upper(name);
-  const std::string_view s = u;
-  const size_t dot = s.find('.');
-  std::string out;
-  put_part(s.substr(0, dot), base_width, &out);
-  put_part(dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1), ext_width, &out);
+directory_name directory_form(std::string_view name) {
+  const size_t dot = name.find('.');
+  directory_name out;
+  put_part(name.substr(0, dot), base_width, out.data());
+  put_part(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1), ext_width,
+           out.data() + base_width);
   return out;
 }
 
 bool matches(std::string_view pattern, std::string_view name) {
-  const std::string p = directory_form(pattern);
-  const std::string n = directory_form(name);
+  return matches(directory_form(pattern), name);
+}
+
+bool matches(const directory_name& p, std::string_view name) {
+  const directory_name n = directory_form(name);
   for (size_t i = 0; i < p.size(); ++i) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }

@@ -3,6 +3,7 @@
 // trailing blanks as padding.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,12 @@ bool valid_83(std::string_view name);
 // The eleven-character directory form of a name or pattern, in capitals: the
 // base padded with blanks to eight, the extension to three, '*' filling the
 // rest of its part with '?'.
-std::string directory_form(std::string_view name);
+using directory_name = std::array<char, 11>;
+directory_name directory_form(std::string_view name);
 
 // True when name matches pattern, both in any case.
 bool matches(std::string_view pattern, std::string_view name);
+bool matches(const directory_name& pattern, std::string_view name);
 
 // The folder part of a path (up to its last '\', '/' or ':') and the rest.
 std::string_view folder_part(std::string_view path);

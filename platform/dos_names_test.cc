@@ -34,15 +34,20 @@ TEST(DosNames, ValidEightThreeNames) {
   for (const row& r : rows) EXPECT_EQ(dos_names::valid_83(r.name), r.valid) << r.name;
 }
 
+std::string form(std::string_view name) {
+  const dos_names::directory_name d = dos_names::directory_form(name);
+  return std::string(d.begin(), d.end());
+}
+
 TEST(DosNames, DirectoryForm) {
-  EXPECT_EQ(dos_names::directory_form("nodelist.300"), "NODELIST300");
-  EXPECT_EQ(dos_names::directory_form("nodelist.12 "), "NODELIST12 ");
-  EXPECT_EQ(dos_names::directory_form("nodelist.12"), "NODELIST12 ");
-  EXPECT_EQ(dos_names::directory_form("nodelist.*"), "NODELIST???");
-  EXPECT_EQ(dos_names::directory_form("node*.3*"), "NODE????3??");
-  EXPECT_EQ(dos_names::directory_form("*.*"), "???????????");
-  EXPECT_EQ(dos_names::directory_form("nodelist."), "NODELIST   ");
-  EXPECT_EQ(dos_names::directory_form("a"), "A          ");
+  EXPECT_EQ(form("nodelist.300"), "NODELIST300");
+  EXPECT_EQ(form("nodelist.12 "), "NODELIST12 ");
+  EXPECT_EQ(form("nodelist.12"), "NODELIST12 ");
+  EXPECT_EQ(form("nodelist.*"), "NODELIST???");
+  EXPECT_EQ(form("node*.3*"), "NODE????3??");
+  EXPECT_EQ(form("*.*"), "???????????");
+  EXPECT_EQ(form("nodelist."), "NODELIST   ");
+  EXPECT_EQ(form("a"), "A          ");
 }
 
 TEST(DosNames, Matches) {

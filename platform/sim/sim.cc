@@ -48,12 +48,6 @@ void log(const std::string& line) {
   the_pc->log.push_back(line);
 }
 
-std::string hex4(uint16_t v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v);
-  return b;
-}
-
 // Counts the call and applies the fault injected at it, if any. True when the
 // call must do nothing but return *error.
 bool faulted(const std::string& call, uint16_t* error) {
@@ -72,10 +66,28 @@ bool faulted(const std::string& call, uint16_t* error) {
   return false;
 }
 
+// Byte loops rather than memcmp: a fuzzer watches every memcmp call, and the
+// simulated directory is searched often.
+template <typename A, typename B>
+bool same(const A& a, const B& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+bool same_file(const file& f, const dos_names::directory_name& form) {
+  return same(dos_names::directory_form(f.name), form);
+}
+
 file* find_file(const std::string& name) {
-  const std::string form = dos_names::directory_form(name);
   for (file& f : the_pc->files) {
-    if (dos_names::directory_form(f.name) == form) return &f;
+    if (same(f.name, name)) return &f;
+  }
+  const dos_names::directory_name form = dos_names::directory_form(name);
+  for (file& f : the_pc->files) {
+    if (same_file(f, form)) return &f;
   }
   return nullptr;
 }
@@ -187,6 +199,15 @@ int run() {
   return the_pc->exit_code;
 }
 
+bool run_part(const std::function<void()>& part) {
+  try {
+    part();
+  } catch (const process_end&) {
+    return true;
+  }
+  return false;
+}
+
 void place_cursor(int row, int column) {
   the_pc->row = row;
   the_pc->column = column;
@@ -238,8 +259,8 @@ namespace platform {
 using sim::the_pc;
 
 void teletype_out(register_set& regs) {
+  // Recorded in teletype_calls, not as a log line: a run makes hundreds.
   the_pc->teletype_calls.push_back(regs);
-  sim::log("teletype AX=" + sim::hex4(regs.ax));
   sim::teletype(static_cast<uint8_t>(regs.ax & 0xFF));
   if (the_pc->video_service) the_pc->video_service(regs);
 }
@@ -357,7 +378,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
     } else {
       error = no_error;
       *handle = hidden.next_handle++;
-      hidden.handles[*handle] = sim::open_file{name, 0};
+      hidden.handles[*handle] = sim::open_file{sim::find_file(name)->name, 0};
     }
   }
   sim::log("open " + std::string(name) + " -> " +
@@ -403,7 +424,8 @@ namespace {
 
 // The next file from hidden.find_index on that matches the pattern.
 uint16_t find_from_index(char* found) {
-  const std::string pattern(dos_names::name_part(hidden.find_pattern));
+  const dos_names::directory_name pattern =
+      dos_names::directory_form(dos_names::name_part(hidden.find_pattern));
   for (; hidden.find_index < the_pc->files.size(); ++hidden.find_index) {
     const sim::file& f = the_pc->files[hidden.find_index];
     if (!dos_names::matches(pattern, f.name)) continue;
@@ -443,9 +465,9 @@ uint16_t remove(const char* path) {
   uint16_t error;
   if (faulted("remove", &error)) return error;
   auto& files = the_pc->files;
-  const std::string form = dos_names::directory_form(dos_names::name_part(path));
+  const dos_names::directory_name form = dos_names::directory_form(dos_names::name_part(path));
   for (size_t i = 0; i < files.size(); ++i) {
-    if (dos_names::directory_form(files[i].name) != form) continue;
+    if (!sim::same_file(files[i], form)) continue;
     if (files[i].read_only) return sim::dos_access_denied;
     files.erase(files.begin() + static_cast<long>(i));
     // The search goes on with the entry that took the deleted one's place.

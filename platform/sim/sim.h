@@ -74,7 +74,9 @@ struct pc {
   std::vector<std::string> commands;  // each command tail the interpreter received
 
   std::vector<fault> faults;
-  std::vector<std::string> log;  // one line per raw call, with its arguments and result
+  // One line per call, with its arguments and result; the teletype calls
+  // are in teletype_calls instead.
+  std::vector<std::string> log;
 
   int exit_code = -1;
   std::string ended_by;  // "4Ch" (exit_program) or "00h" (terminate)
@@ -87,6 +89,10 @@ void reset();
 
 // Runs the whole program on the simulated PC until the process ends; the exit code.
 int run();
+
+// Runs part of the program as the simulated process: true when it ended the
+// process (exit or terminate), false when it returned.
+bool run_part(const std::function<void()>& part);
 
 // Puts the cursor at a row and column, both from 0.
 void place_cursor(int row, int column);

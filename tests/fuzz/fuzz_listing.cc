@@ -1,0 +1,49 @@
+// The listing pass over arbitrary listing bytes, with the rule in place, in a
+// folder holding a copy for every day of the year.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/sim/sim.h"
+#include "tests/fuzz/fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  sim::reset();
+  for (int day = 1; day <= 366; ++day) {
+    char name[16];
+    std::snprintf(name, sizeof name, "NODELIST.%03d", day);
+    sim::add_file(name);
+  }
+  sim::pc& pc = sim::machine();
+  pc.shell = sim::interpreter::writes;
+  pc.output.assign(reinterpret_cast<const char*>(data), size);
+  FUZZ_CHECK(sim::run() == 0, "exit code %d", pc.exit_code);
+  FUZZ_CHECK(pc.ended_by == "4Ch", "ended by %s", pc.ended_by.c_str());
+
+  size_t line_ends = 0;
+  for (size_t i = 0; i < size; ++i) line_ends += data[i] == '\r' || data[i] == '\n';
+  const std::vector<std::string> finds = sim::calls("find_first ");
+  size_t copy_deletions = 0;
+  for (size_t i = 0; i < finds.size(); ++i) {
+    const std::string name = deleted_name(finds[i]);
+    if (name == "newestnl.$$$") {
+      FUZZ_CHECK(i + 1 == finds.size(), "the listing deleted before the end");
+      continue;
+    }
+    FUZZ_CHECK(copy_name(name), "deleted %s", name.c_str());
+    ++copy_deletions;
+  }
+  // Every deletion is made for a line handed on, and lines end in CR or LF.
+  FUZZ_CHECK(copy_deletions <= line_ends, "%zu deletions, %zu line ends", copy_deletions,
+             line_ends);
+
+  const bool done = sim::calls("report").empty();
+  FUZZ_CHECK(sim::calls("report").size() <= 1, "more than one report");
+  FUZZ_CHECK(done == !sim::has_file("newestnl.$$$"), "the listing file left after Done.");
+  if (!done) {
+    const std::string report = sim::row_text(10);
+    FUZZ_CHECK(report.rfind("Error ", 0) == 0 && report.find("  at pgm-ctr: ") != std::string::npos,
+               "report %s", report.c_str());
+  }
+  return 0;
+}
