@@ -19,7 +19,9 @@ bool valid_part(std::string_view part, size_t width) {
   return true;
 }
 
-char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_byte(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Puts a part of a name into its field of width characters.
 void put_part(std::string_view part, size_t width, char* out) {
@@ -55,12 +57,33 @@ directory_name directory_form(std::string_view name) {
   return out;
 }
 
-bool matches(std::string_view pattern, std::string_view name) {
-  return matches(directory_form(pattern), name);
+bool host_form(const char* name, directory_name* form) {
+  size_t i = 0;
+  size_t n = 0;
+  for (; name[i] != '\0' && name[i] != '.'; ++i, ++n) {
+    if (n == base_width || !name_byte(static_cast<unsigned char>(name[i]))) return false;
+    (*form)[n] = upper_byte(name[i]);
+  }
+  if (n == 0) return false;
+  for (; n < base_width; ++n) (*form)[n] = ' ';
+  if (name[i] == '.') {
+    for (++i; name[i] != '\0'; ++i, ++n) {
+      if (n == base_width + ext_width || !name_byte(static_cast<unsigned char>(name[i]))) {
+        return false;
+      }
+      (*form)[n] = upper_byte(name[i]);
+    }
+    if (n == base_width) return false;  // a dot with no extension
+  }
+  for (; n < base_width + ext_width; ++n) (*form)[n] = ' ';
+  return true;
 }
 
-bool matches(const directory_name& p, std::string_view name) {
-  const directory_name n = directory_form(name);
+bool matches(std::string_view pattern, std::string_view name) {
+  return matches(directory_form(pattern), directory_form(name));
+}
+
+bool matches(const directory_name& p, const directory_name& n) {
   for (size_t i = 0; i < p.size(); ++i) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }

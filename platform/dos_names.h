@@ -22,9 +22,13 @@ bool valid_83(std::string_view name);
 using directory_name = std::array<char, 11>;
 directory_name directory_form(std::string_view name);
 
+// valid_83 and directory_form at once, in one pass over a host file name:
+// false where the name is not a valid 8.3 name, else its form in *form.
+bool host_form(const char* name, directory_name* form);
+
 // True when name matches pattern, both in any case.
 bool matches(std::string_view pattern, std::string_view name);
-bool matches(const directory_name& pattern, std::string_view name);
+bool matches(const directory_name& pattern, const directory_name& name);
 
 // The folder part of a path (up to its last '\', '/' or ':') and the rest.
 std::string_view folder_part(std::string_view path);

@@ -31,7 +31,14 @@ TEST(DosNames, ValidEightThreeNames) {
       {"a;b", false},
       {"a[1]", false},
   };
-  for (const row& r : rows) EXPECT_EQ(dos_names::valid_83(r.name), r.valid) << r.name;
+  for (const row& r : rows) {
+    EXPECT_EQ(dos_names::valid_83(r.name), r.valid) << r.name;
+    dos_names::directory_name form;
+    EXPECT_EQ(dos_names::host_form(r.name, &form), r.valid) << r.name;
+    if (r.valid) {
+      EXPECT_EQ(form, dos_names::directory_form(r.name)) << r.name;
+    }
+  }
 }
 
 std::string form(std::string_view name) {

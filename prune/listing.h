@@ -35,6 +35,7 @@ class line_reader {
   // The next byte, left in place for the following take; false at the end of data.
   bool peek(uint8_t* byte);
   void skip() { ++position_; }
+  uint16_t append_run(uint16_t n);
   void drop_while_line_feed();
   void drop_after_cut();
   void drop_line_end();

@@ -14,9 +14,8 @@ constexpr uint16_t prefix_length = sizeof copy_prefix - 1;
 char newest_bytes[ext_length];
 uint16_t newest_length = 0;
 
-text as_text(const char* s) {
-  return text{s, text_length(s)};
-}
+constexpr text limit_text = make_text(ext_limit);
+constexpr text start_text = make_text(start_ext);
 
 bool in_names(uint8_t c) {
   if (c < first_printable) return false;
@@ -78,10 +77,10 @@ int pick_row(text line, text newest) {
   const int order = compare_ext(line, newest);
   if (!turn_of_year) {
     if (order <= 0) return 3;
-    return compare_ext(newest, as_text(start_ext)) > 0 ? 1 : 2;
+    return compare_ext(newest, start_text) > 0 ? 1 : 2;
   }
   if (order < 0) return 4;
-  return compare_ext(newest, as_text(start_ext)) > 0 ? 5 : 6;
+  return compare_ext(newest, start_text) > 0 ? 5 : 6;
 }
 
 text newest_ext() {
@@ -89,12 +88,12 @@ text newest_ext() {
 }
 
 void begin_lines() {
-  set_newest(as_text(start_ext));
+  set_newest(start_text);
 }
 
 void consider_line(text line) {
   const text ext = line_ext(line);
-  if (compare_ext(ext, as_text(ext_limit)) >= 0) return;
+  if (compare_ext(ext, limit_text) >= 0) return;
   // Header and summary lines of other interpreters' listings reach this far;
   // read as extensions they would delete the newest copy.
   if (names_no_copy(ext)) return;

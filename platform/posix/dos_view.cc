@@ -46,21 +46,39 @@ int open_folder(const std::string& path) {
 
 folder::folder(const std::string& dos_path) {
   fd_ = open_folder(host_path(dos_path));
-  if (fd_ < 0) {
-    error_ = errno;
-    return;
+  if (fd_ < 0) error_ = errno;
+}
+
+folder::~folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void folder::only_for(std::string_view pattern) {
+  wanted_.push_back(dos_names::directory_form(pattern));
+}
+
+bool folder::wanted(const dos_names::directory_name& form) const {
+  if (wanted_.empty()) return true;
+  for (const dos_names::directory_name& pattern : wanted_) {
+    if (dos_names::matches(pattern, form)) return true;
   }
+  return false;
+}
+
+void folder::read_entries() {
+  if (read_ || fd_ < 0) return;
+  read_ = true;
   const int list_fd = dup(fd_);
   DIR* dir = list_fd < 0 ? nullptr : fdopendir(list_fd);
   if (dir == nullptr) {
-    error_ = errno;
     if (list_fd >= 0) ::close(list_fd);
     return;
   }
   // One pass over the folder. The type comes with the name where the file
   // system gives it, so a large folder costs no status call per file.
   while (const dirent* d = readdir(dir)) {
-    if (!dos_names::valid_83(d->d_name)) continue;
+    dos_names::directory_name form;
+    if (!dos_names::host_form(d->d_name, &form) || !wanted(form)) continue;
     if (d->d_type != DT_REG) {
       struct stat st;
       if (d->d_type != DT_UNKNOWN || fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -68,39 +86,120 @@ folder::folder(const std::string& dos_path) {
         continue;
       }
     }
-    std::string dos_name = dos_names::upper(d->d_name);
-    const auto [it, added] = by_dos_name_.try_emplace(dos_name, entries_.size());
-    if (added) {
-      entries_.push_back(entry{std::move(dos_name), d->d_name});
-    } else if (entries_[it->second].real_name > d->d_name) {
-      entries_[it->second].real_name = d->d_name;
-    }
+    entries_.push_back(entry{dos_names::upper(d->d_name), d->d_name, form});
   }
   closedir(dir);
 }
 
-folder::~folder() {
-  if (fd_ >= 0) ::close(fd_);
+namespace {
+
+bool by_form_then_name(const entry* a, const entry* b) {
+  return a->form != b->form ? a->form < b->form : a->real_name < b->real_name;
+}
+
+// Sorts by form and keeps, of the names that differ only in case, the first
+// in byte order.
+void keep_first_of_each_form(std::vector<entry*>* v) {
+  std::sort(v->begin(), v->end(), by_form_then_name);
+  v->erase(std::unique(v->begin(), v->end(),
+                       [](const entry* a, const entry* b) { return a->form == b->form; }),
+           v->end());
+}
+
+}  // namespace
+
+entry* folder::probe(std::string_view name) {
+  if (fd_ < 0) return nullptr;
+  // The name without its padding, in capitals, as given and in small letters.
+  const dos_names::directory_name form = dos_names::directory_form(name);
+  std::string given(name.substr(0, name.find('.')));
+  given.erase(given.find_last_not_of(' ') + 1);
+  const size_t dot = name.find('.');
+  if (dot != std::string_view::npos) {
+    std::string ext(name.substr(dot + 1));
+    ext.erase(ext.find_last_not_of(' ') + 1);
+    if (!ext.empty()) given += "." + ext;
+  }
+  std::string lower = given;
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const std::string& candidate : {dos_names::upper(given), given, lower}) {
+    struct stat st;
+    if (!dos_names::valid_83(candidate) || dos_names::directory_form(candidate) != form) continue;
+    if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    probed_.push_back(entry{dos_names::upper(candidate), candidate, form});
+    return &probed_.back();
+  }
+  return nullptr;
+}
+
+entry* folder::scanned(const dos_names::directory_name& form) {
+  if (!read_) return nullptr;
+  // A few lookups cost a pass each; more make the sorted index worth its making.
+  constexpr int lookups_before_index = 8;
+  if (by_form_.empty() && ++lookups_ <= lookups_before_index) {
+    entry* first = nullptr;
+    for (entry& e : entries_) {
+      if (e.form == form && (first == nullptr || e.real_name < first->real_name)) first = &e;
+    }
+    return first;
+  }
+  if (by_form_.empty()) {
+    for (entry& e : entries_) by_form_.push_back(&e);
+    keep_first_of_each_form(&by_form_);
+  }
+  const auto it = std::lower_bound(
+      by_form_.begin(), by_form_.end(), form,
+      [](const entry* e, const dos_names::directory_name& f) { return e->form < f; });
+  return it == by_form_.end() || (*it)->form != form ? nullptr : *it;
 }
 
 entry* folder::find(std::string_view name) {
-  const auto it = by_dos_name_.find(dos_names::upper(name));
-  if (it == by_dos_name_.end() || entries_[it->second].removed) return nullptr;
-  return &entries_[it->second];
+  // A file found by name once is found again without asking the host, until
+  // it is deleted.
+  const dos_names::directory_name form = dos_names::directory_form(name);
+  for (auto it = probed_.rbegin(); it != probed_.rend(); ++it) {
+    if (it->form == form) return it->removed ? nullptr : &*it;
+  }
+  if (entry* e = probe(name)) return e;
+  read_entries();
+  entry* e = scanned(form);
+  return e == nullptr || e->removed ? nullptr : e;
 }
 
 std::vector<entry*> folder::matching(std::string_view pattern) {
   std::vector<entry*> found;
-  for (entry& e : entries_) {
-    if (!e.removed && dos_names::matches(pattern, e.dos_name)) found.push_back(&e);
+  if (pattern.find_first_of("?*") == std::string_view::npos) {
+    if (entry* e = find(pattern)) found.push_back(e);
+    return found;
   }
+  read_entries();
+  const dos_names::directory_name p = dos_names::directory_form(pattern);
+  for (entry& e : entries_) {
+    if (!e.removed && dos_names::matches(p, e.form)) found.push_back(&e);
+  }
+  keep_first_of_each_form(&found);
   std::sort(found.begin(), found.end(),
             [](const entry* a, const entry* b) { return a->real_name < b->real_name; });
   return found;
 }
 
+void folder::add(const std::string& real_name) {
+  if (!read_) return;
+  entries_.push_back(
+      entry{dos_names::upper(real_name), real_name, dos_names::directory_form(real_name)});
+  by_form_.clear();
+}
+
 bool folder::status(const entry& e, struct stat* st) const {
   return fstatat(fd_, e.real_name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void folder::forget(const entry& e) {
+  // A file found by its name may also stand among those read from the folder.
+  entry* s = scanned(e.form);
+  if (s != nullptr && s->real_name == e.real_name) s->removed = true;
 }
 
 }  // namespace dos_view

@@ -1,49 +1,76 @@
 // A folder of the Linux host seen as DOS sees a directory: its regular files
-// whose names are valid 8.3 names, case ignored. Where two names differ only
-// in case, DOS sees one of them, the first in byte order. Symbolic links and
+// whose names are valid 8.3 names, case ignored. Symbolic links and
 // everything that is not a regular file stay out of sight.
+//
+// A name without wildcards is looked up directly: in capitals first, which
+// is the first in byte order of all its case forms where it exists, then as
+// given, then in small letters. Only where none of these exists, and for
+// patterns, is the whole folder read, once; there, of two names that differ
+// only in case, the first in byte order is seen.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/dos_names.h"
 
 namespace dos_view {
 
 struct entry {
   std::string dos_name;   // in capitals, as DOS lists it
   std::string real_name;  // the name in the host folder
+  dos_names::directory_name form;
   bool removed = false;
 };
 
 class folder {
  public:
-  // Reads the folder once. A DOS path ("" for the current directory) with '\'
-  // or '/' between its parts; no link is followed on the way.
+  // Opens the folder: a DOS path ("" for the current directory) with '\' or
+  // '/' between its parts; no link is followed on the way.
   explicit folder(const std::string& dos_path);
   ~folder();
   folder(const folder&) = delete;
   folder& operator=(const folder&) = delete;
 
-  // 0, or the host errno that kept the folder from being read.
+  // Limits what reading the folder keeps to the names that match one of the
+  // patterns given so far; finding or matching anything else is then an
+  // error of the caller. Without it, every name is kept.
+  void only_for(std::string_view pattern);
+
+  // 0, or the host errno that kept the folder from being opened.
   int error() const { return error_; }
   int fd() const { return fd_; }
 
-  // The entry for a name in any case, or nullptr.
+  // The entry for a name in any case, or nullptr. Trailing blanks in either
+  // part of the name are padding.
   entry* find(std::string_view name);
   // The entries that match a DOS pattern, in byte order of their host names.
   std::vector<entry*> matching(std::string_view pattern);
   // The file's status now, without following a link; false where it is gone.
   bool status(const entry& e, struct stat* st) const;
+  // Marks the entry of a file that has been deleted.
+  void forget(const entry& e);
+  // Takes in a file that has just been made, where the folder has been read.
+  void add(const std::string& real_name);
 
  private:
+  void read_entries();
+  bool wanted(const dos_names::directory_name& form) const;
+  entry* probe(std::string_view name);
+  entry* scanned(const dos_names::directory_name& form);
+
   int fd_ = -1;
   int error_ = 0;
-  std::vector<entry> entries_;
-  std::unordered_map<std::string, size_t> by_dos_name_;
+  bool read_ = false;
+  std::vector<dos_names::directory_name> wanted_;
+  int lookups_ = 0;
+  std::deque<entry> entries_;
+  std::vector<entry*> by_form_;  // sorted by form, one per form, made when first needed
+  std::deque<entry> probed_;
 };
 
 // The host path for a DOS folder part: '\' becomes '/', "" becomes ".".

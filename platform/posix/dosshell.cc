@@ -61,8 +61,7 @@ uint64_t free_bytes() {
   return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
-std::string listing(const std::string& pattern) {
-  dos_view::folder folder{std::string(dos_names::folder_part(pattern))};
+std::string listing(dos_view::folder& folder, const std::string& pattern) {
   const std::string name_pattern(dos_names::name_part(pattern));
   std::string out = dir_listing::header(folder_name());
   int count = 0;
@@ -80,14 +79,15 @@ std::string listing(const std::string& pattern) {
 
 // Opens FILE in the current directory for writing, replacing a file that DOS
 // would take for the same name, never through a symbolic link: a link in its
-// place is removed and a new file written.
-int open_target(const std::string& name) {
-  dos_view::folder here{""};
+// place is removed and a new file written. As in DOS, a new FILE stands in
+// the listing that is written into it.
+int open_target(dos_view::folder& here, const std::string& name) {
   const dos_view::entry* existing = here.find(name);
   const std::string real = existing ? existing->real_name : name;
   const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
   int fd = open(real.c_str(), flags, 0666);
   if (fd < 0 && errno == ELOOP && unlink(real.c_str()) == 0) fd = open(real.c_str(), flags, 0666);
+  if (fd >= 0 && existing == nullptr) here.add(real);
   return fd;
 }
 
@@ -116,17 +116,25 @@ int main(int argc, char** argv) {
   }
   const std::string pattern = command.size() == 2 ? command[1] : "*.*";
 
+  // The current directory is read once, for the target and the listing alike.
+  dos_view::folder here{""};
+  const std::string pattern_folder(dos_names::folder_part(pattern));
+  dos_view::folder elsewhere{pattern_folder};
+  dos_view::folder& listed = pattern_folder.empty() ? here : elsewhere;
+  // Of a large folder, only the names that can matter are kept.
+  listed.only_for(dos_names::name_part(pattern));
+
   int fd = STDOUT_FILENO;
   if (arrow != std::string::npos) {
     const std::string target = trim(text.substr(arrow + 1));
     if (target.empty() || target.find_first_of("/\\ >") != std::string::npos) {
       return refuse("File creation error");
     }
-    // As DOS does, the target exists before the listing is made.
-    fd = open_target(target);
+    here.only_for(target);
+    fd = open_target(here, target);
     if (fd < 0) return refuse("File creation error");
   }
-  const bool written = write_all(fd, listing(pattern));
+  const bool written = write_all(fd, listing(listed, pattern));
   if (fd != STDOUT_FILENO) close(fd);
   return written ? 0 : refuse("Write failure");
 }

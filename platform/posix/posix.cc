@@ -328,7 +328,9 @@ uint16_t find_first(const char* pattern, char* found) {
   return e == no_more_files ? dos_file_not_found : e;
 }
 
-uint16_t find_next(char* found) { return next_match(found); }
+uint16_t find_next(char* found) {
+  return next_match(found);
+}
 
 uint16_t remove(const char* path_text) {
   const std::string path = path_text;
@@ -343,6 +345,7 @@ uint16_t remove(const char* path_text) {
   if ((st.st_mode & S_IWUSR) == 0) return dos_access_denied;
   if (unlinkat(f.fd(), e->real_name.c_str(), 0) != 0) return dos_error(errno);
   e->removed = true;
+  f.forget(*e);
   return no_error;
 }
 

@@ -51,6 +51,15 @@ TEST(HostFiles, OfTwoNamesThatDifferInCaseDosSeesTheFirstInByteOrder) {
   EXPECT_EQ(t.names(), names{"nodelist.300"});
 }
 
+TEST(HostFiles, ANameInMixedCaseIsFoundByReadingTheFolder) {
+  temp_folder t;
+  t.write("NodeList.300");
+  t.write("nodelist.310");
+  EXPECT_EQ(delete_all("nodelist.300"), 0);
+  EXPECT_EQ(delete_all("NODELIST.310"), 0);
+  EXPECT_EQ(t.names(), names{});
+}
+
 TEST(HostFiles, TrailingBlanksArePadding) {
   temp_folder t;
   t.write("nodelist.12");

@@ -428,7 +428,7 @@ uint16_t find_from_index(char* found) {
       dos_names::directory_form(dos_names::name_part(hidden.find_pattern));
   for (; hidden.find_index < the_pc->files.size(); ++hidden.find_index) {
     const sim::file& f = the_pc->files[hidden.find_index];
-    if (!dos_names::matches(pattern, f.name)) continue;
+    if (!dos_names::matches(pattern, dos_names::directory_form(f.name))) continue;
     const std::string name = dos_names::upper(f.name);
     std::copy(name.begin(), name.end(), found);
     found[name.size()] = '\0';

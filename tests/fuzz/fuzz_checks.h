@@ -8,14 +8,14 @@
 #include "prune/rule.h"
 
 // Stops the fuzzer with a message when an invariant is broken.
-#define FUZZ_CHECK(condition, ...)                                         \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
-      std::fprintf(stderr, "broken invariant: %s\n  ", #condition);        \
-      std::fprintf(stderr, __VA_ARGS__);                                   \
-      std::fprintf(stderr, "\n");                                          \
-      std::abort();                                                        \
-    }                                                                      \
+#define FUZZ_CHECK(condition, ...)                                  \
+  do {                                                              \
+    if (!(condition)) {                                             \
+      std::fprintf(stderr, "broken invariant: %s\n  ", #condition); \
+      std::fprintf(stderr, __VA_ARGS__);                            \
+      std::fprintf(stderr, "\n");                                   \
+      std::abort();                                                 \
+    }                                                               \
   } while (0)
 
 // True for a name the rule may hand to delete_file: the copy prefix and one

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool digit(const std::string& s, size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
+bool digit(const std::string& s, size_t i) {
+  return i < s.size() && s[i] >= '0' && s[i] <= '9';
+}
 
 int radix_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -33,7 +35,8 @@ double reference(const std::string& s) {
     }
     double v = 0;
     bool any = false;
-    for (; i < s.size() && radix_digit(s[i]) < base; ++i, any = true) v = v * base + radix_digit(s[i]);
+    for (; i < s.size() && radix_digit(s[i]) < base; ++i, any = true)
+      v = v * base + radix_digit(s[i]);
     if (!any || v > 65535) return 0;
     return v >= 32768 ? v - 65536 : v;
   }
@@ -66,7 +69,9 @@ double as_double(const exact_number& n) {
   return n.negative ? -v : v;
 }
 
-text field(const std::string& s) { return text{s.data(), static_cast<uint16_t>(s.size())}; }
+text field(const std::string& s) {
+  return text{s.data(), static_cast<uint16_t>(s.size())};
+}
 
 }  // namespace
 
@@ -84,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string b = input.substr(1 + a.size(), b_length);
   const double ra = reference(a), rb = reference(b);
   const double va = as_double(ext_value(field(a)));
-  FUZZ_CHECK(va == ra || std::fabs(va - ra) <= 1e-12 * std::fabs(ra), "\"%s\": %.17g, reference %.17g",
-             a.c_str(), va, ra);
+  FUZZ_CHECK(va == ra || std::fabs(va - ra) <= 1e-12 * std::fabs(ra),
+             "\"%s\": %.17g, reference %.17g", a.c_str(), va, ra);
   const bool turn = distance_at_least(ext_value(field(a)), ext_value(field(b)), 100);
   FUZZ_CHECK(turn == (std::fabs(ra - rb) >= 100), "\"%s\" against \"%s\": %d, reference %.17g",
              a.c_str(), b.c_str(), turn, ra - rb);

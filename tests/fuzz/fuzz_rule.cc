@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string copy_of(const std::string& ext) { return "NODELIST." + ext; }
+std::string copy_of(const std::string& ext) {
+  return "NODELIST." + ext;
+}
 
 // A field of three digits naming a day of the year.
 bool day_number(const std::string& field) {
@@ -47,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t before = sim::calls("find_first ").size();
       consider_line(text{line.data(), static_cast<uint16_t>(line.size())});
       const std::vector<std::string> finds = sim::calls("find_first ");
-      FUZZ_CHECK(finds.size() <= before + 1, "%zu deletions for one line",
-                 finds.size() - before);
+      FUZZ_CHECK(finds.size() <= before + 1, "%zu deletions for one line", finds.size() - before);
       if (finds.size() > before) {
         FUZZ_CHECK(copy_name(deleted_name(finds.back())), "deleted %s",
                    deleted_name(finds.back()).c_str());
