@@ -84,32 +84,30 @@ uint16_t offset_of(const void* p) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-// A DOS call with DS and ES at the program's own segment.
-platform::register_set dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+// An interrupt call with DS and ES at the program's own segment.
+platform::register_set call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx,
+                            uint16_t dx) {
   platform::register_set r{};
   r.ax = ax;
   r.bx = bx;
   r.cx = cx;
   r.dx = dx;
   r.ds = r.es = own_segment();
-  intcall(dos_interrupt, &r);
+  intcall(interrupt, &r);
   return r;
+}
+
+platform::register_set dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  return call(dos_interrupt, ax, bx, cx, dx);
+}
+
+platform::register_set video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  return call(video_interrupt, ax, bx, cx, dx);
 }
 
 // The DOS error code of a call: AX where the carry flag is set, else 0.
 uint16_t error_of(const platform::register_set& r) {
   return (r.flags & carry_flag) != 0 ? r.ax : platform::machine::no_error;
-}
-
-platform::register_set video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  platform::register_set r{};
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  r.ds = r.es = own_segment();
-  intcall(video_interrupt, &r);
-  return r;
 }
 
 char dta[dta_size];
