@@ -43,7 +43,7 @@ class line_reader {
   platform::file_handle handle_;
   uint32_t size_at_opening_;
   uint32_t bytes_read_ = 0;
-  char block_[block_size];
+  char block_[block_size] = {};
   uint16_t position_ = 0;
   char line_[longest_line];
 };
