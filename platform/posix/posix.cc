@@ -97,8 +97,9 @@ void screen_write(const std::string& bytes) {
 // A line feed moves one row down without going to column 1, as the video
 // BIOS does: on a terminal that is the index control (ESC D), since a bare
 // LF there also returns the carriage.
-std::string line_feed_bytes() {
-  return isatty(screen_fd()) ? "\033D" : "\n";
+const std::string& line_feed_bytes() {
+  static const std::string bytes = isatty(screen_fd()) ? "\033D" : "\n";
+  return bytes;
 }
 
 std::string screen_bytes(uint8_t byte) {
