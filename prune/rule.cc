@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr uint8_t blank = 0x20;
-constexpr uint8_t first_printable = 0x20;
-constexpr char bytes_not_in_names[] = "\"*+,./:;<=>?[\\]|";
 constexpr uint16_t prefix_length = sizeof copy_prefix - 1;
 
 char newest_bytes[ext_length];
@@ -16,14 +13,6 @@ uint16_t newest_length = 0;
 
 constexpr text limit_text = make_text(ext_limit);
 constexpr text start_text = make_text(start_ext);
-
-bool in_names(uint8_t c) {
-  if (c < first_printable) return false;
-  for (const char* p = bytes_not_in_names; *p != '\0'; ++p) {
-    if (c == static_cast<uint8_t>(*p)) return false;
-  }
-  return true;
-}
 
 void set_newest(text ext) {
   for (uint16_t i = 0; i < ext.length; ++i) newest_bytes[i] = ext.bytes[i];
@@ -58,18 +47,13 @@ text line_ext(text line) {
   return text{line.bytes + first, n};
 }
 
-bool names_no_copy(text field) {
-  if (field.length == 0 || field.at(0) == blank) return true;
-  bool padding = false;
-  for (uint16_t i = 0; i < field.length; ++i) {
-    const uint8_t c = field.at(i);
-    if (c == blank) {
-      padding = true;
-    } else if (padding || !in_names(c)) {
-      return true;
-    }
+bool day_field(text field) {
+  if (field.length != ext_length) return false;
+  for (uint16_t i = 0; i < ext_length; ++i) {
+    if (field.at(i) < '0' || field.at(i) > '9') return false;
   }
-  return false;
+  // Three digits sort in the order of their values.
+  return compare_ext(field, start_text) > 0 && compare_ext(field, limit_text) < 0;
 }
 
 int pick_row(text line, text newest) {
@@ -94,9 +78,10 @@ void begin_lines() {
 void consider_line(text line) {
   const text ext = line_ext(line);
   if (compare_ext(ext, limit_text) >= 0) return;
-  // Header and summary lines of other interpreters' listings reach this far;
-  // read as extensions they would delete the newest copy.
-  if (names_no_copy(ext)) return;
+  // Header and summary lines of other interpreters' listings reach this far,
+  // and so do files that only look like copies; read as extensions they
+  // would delete the newest copy.
+  if (!day_field(ext)) return;
   const rule_row row = rule_rows[pick_row(ext, newest_ext()) - 1];
   if (row.deleted == loser::newest) delete_copy(newest_ext());
   if (row.deleted == loser::line) delete_copy(ext);

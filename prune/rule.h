@@ -22,9 +22,11 @@ int compare_ext(text a, text b);
 // The bytes of columns 10 to 12 of a line: 0 to 3 of them, unchanged.
 text line_ext(text line);
 
-// True for a field that no listed copy can have as its extension: empty,
-// blank first, a blank inside, or a byte that no DOS file name holds.
-bool names_no_copy(text field);
+// True for the extension of a dated copy: exactly three digits, 001 to 366.
+// Every other field is passed over, so that no file but an older dated copy
+// is ever deleted: "2nd", "1e2" or "&h7" read as numbers, and "10" sorts
+// above "098" though day 98 is the newer.
+bool day_field(text field);
 
 // Which copy a row deletes, and whether the line's extension becomes the newest.
 enum class loser : uint8_t { none, newest, line };

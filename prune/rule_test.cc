@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "prune/listing.h"
+#include "run/locations.h"
+#include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -42,20 +44,20 @@ TEST(LineExt, ColumnsTenToTwelve) {
   EXPECT_EQ(str(line_ext(field(""))), "");
 }
 
-TEST(NamesNoCopy, FieldsThatNoListedCopyHas) {
+TEST(DayField, OnlyThreeDigitsFrom001To366) {
   struct row {
     const char* field;
-    bool passed_over;
+    bool day;
   };
   const row rows[] = {
-      {"300", false}, {"12 ", false},  {"3", false},   {"36", false},  {"-99", false},
-      {"$$$", false}, {"\xE9", false}, {"1 ", false},  {"1  ", false}, {"", true},
-      {" 12", true},  {"   ", true},   {"1 2", true},  {"2 f", true},  {"*", true},
-      {"3?0", true},  {"1.5", true},   {"\t30", true}, {"3/0", true},  {"3\\0", true},
-      {"3:0", true},  {"1+2", true},   {"1,2", true},  {"\"1", true},  {"<1>", true},
-      {"[1]", true},  {"1;2", true},   {"1=2", true},  {"1|2", true},  {"\x1F", true},
+      {"001", true},  {"300", true},  {"366", true},   {"099", true},  {"000", false},
+      {"367", false}, {"999", false}, {"12 ", false},  {"3", false},   {"36", false},
+      {"10", false},  {"", false},    {" 12", false},  {"2nd", false}, {"1e2", false},
+      {"1E2", false}, {"&h7", false}, {"$$$", false},  {"-1", false},  {"-99", false},
+      {"1st", false}, {"1_0", false}, {"2ab", false},  {"A23", false}, {"1.5", false},
+      {"+12", false}, {"3?0", false}, {"\xE9", false}, {"1 2", false}, {"BBS", false},
   };
-  for (const row& r : rows) EXPECT_EQ(names_no_copy(field(r.field)), r.passed_over) << r.field;
+  for (const row& r : rows) EXPECT_EQ(day_field(field(r.field)), r.day) << r.field;
 }
 
 // The six rows: newest_ext is set by a first line, then the line under test
@@ -85,11 +87,9 @@ TEST_F(Rows, EachRowDeletesAndTakesAsItsTableSays) {
       {1, "099", "100", "nodelist.099", "100"},
       {1, "050", "149", "nodelist.050", "149"},
       {2, "000", "050", "", "050"},
-      {2, "000", "3", "", "3"},
       {3, "010", "003", "nodelist.003", "010"},
       {3, "100", "099", "nodelist.099", "100"},
       {3, "310", "310", "nodelist.310", "310"},
-      {3, "000", "000", "nodelist.000", "000"},
       {3, "012", "012", "nodelist.012", "012"},
       {4, "310", "005", "nodelist.310", "005"},
       {4, "366", "001", "nodelist.366", "001"},
@@ -117,31 +117,38 @@ TEST_F(Rows, EachRowDeletesAndTakesAsItsTableSays) {
   }
 }
 
-TEST_F(Rows, PassedOverFieldsDeleteNothingAndKeepNewest) {
-  for (const char* f : {"BBS", "A23", "999", "367", "400", " fi", "2 f", "", "*  ", "1.5"}) {
-    sim::reset();
-    sim::add_file("nodelist.300");
-    take("300");
-    consider_line(field(std::string("NODELIST ") + f));
-    EXPECT_TRUE(sim::calls("find_first").empty()) << f;
-    EXPECT_EQ(str(newest_ext()), "300") << f;
+TEST_F(Rows, EachRowIsPickedForFieldsThatAreNoDay) {
+  // The row a field would meet, were it handed on: a first 3 would be taken
+  // (row 2), a first 000 deleted (row 3).
+  EXPECT_EQ(pick_row(field("3"), field("000")), 2);
+  EXPECT_EQ(pick_row(field("000"), field("000")), 3);
+  EXPECT_EQ(pick_row(field("12 "), field("012")), 1);
+}
+
+TEST_F(Rows, FieldsThatAreNoDayDeleteNothingAndKeepNewest) {
+  for (const char* f :
+       {"BBS", "A23", "999", "367", "400", " fi", "2 f", "",   "*  ", "1.5", "000",
+        "3",   "36",  "12 ", "2nd", "1e2", "&h7", "$$$", "-1", "1st", "1_0", "2ab"}) {
+    for (const char* newest : {"000", "300", "050"}) {
+      sim::reset();
+      sim::add_file(std::string("nodelist.") + newest);
+      take(newest);
+      consider_line(field(std::string("NODELIST ") + f));
+      EXPECT_TRUE(sim::calls("find_first").empty()) << f << " after " << newest;
+      EXPECT_EQ(str(newest_ext()), newest) << f << " after " << newest;
+    }
   }
 }
 
-TEST_F(Rows, ThePaddedFieldIsDeletedUnderItsTwelveByteName) {
+TEST_F(Rows, APaddedFieldIsNoDayAndNeverDeleted) {
   sim::add_file("nodelist.12");
-  sim::add_file("nodelist.012");
-  take("12 ");
-  consider_line(field("NODELIST 012"));
-  EXPECT_EQ(sim::calls("find_first"),
-            std::vector<std::string>{"find_first nodelist.012 -> NODELIST.012"});
   sim::add_file("nodelist.012");
   begin_lines();
   consider_line(field("NODELIST 012"));
   consider_line(field("NODELIST 12 "));
-  EXPECT_EQ(sim::calls("find_first").back(), "find_first nodelist.012 -> NODELIST.012");
-  EXPECT_EQ(str(newest_ext()), "12 ");
-  EXPECT_EQ(sim::file_names(), std::vector<std::string>{"nodelist.12"});
+  EXPECT_TRUE(sim::calls("find_first").empty());
+  EXPECT_EQ(str(newest_ext()), "012");
+  EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"nodelist.12", "nodelist.012"}));
 }
 
 // Whole runs: the copies in the current directory, listed in directory order
@@ -173,7 +180,7 @@ TEST_F(WholeRun, KeepsTheNewestCopy) {
       {"100 then 099", {"100", "099"}, {"100"}},
       {"366 then 001", {"366", "001"}, {"001"}},
       {"001 then 366", {"001", "366"}, {"001"}},
-      {"a first 000 is deleted", {"000", "318", "325"}, {"325"}},
+      {"000 is no day and stays", {"000", "318", "325"}, {"000", "325"}},
       {"passed-over fields stay",
        {"BBS", "318", "A23", "999", "367", "325"},
        {"BBS", "A23", "999", "367", "325"}},
@@ -181,6 +188,15 @@ TEST_F(WholeRun, KeepsTheNewestCopy) {
       {"no copy", {}, {}},
       {"across the turn of the year", {"340", "350", "360", "002", "009"}, {"009"}},
       {"copies more than 100 days apart, in day order", {"001", "100", "200", "366"}, {"100"}},
+      // Files that only look like copies: none is touched, and none beats a day.
+      {"a field with letters", {"050", "2nd"}, {"050", "2nd"}},
+      {"a field that reads as 100", {"318", "325", "1e2"}, {"325", "1e2"}},
+      {"a radix form", {"318", "325", "&h7"}, {"325", "&h7"}},
+      {"fields that read as numbers",
+       {"050", "$$$", "-1", "1st", "1_0", "2ab"},
+       {"050", "$$$", "-1", "1st", "1_0", "2ab"}},
+      {"two digits never beat three", {"098", "10"}, {"098", "10"}},
+      {"000 is no day", {"000", "050"}, {"000", "050"}},
   };
   for (const run_case& c : cases) {
     sim::reset();
@@ -191,13 +207,15 @@ TEST_F(WholeRun, KeepsTheNewestCopy) {
   }
 }
 
-TEST_F(WholeRun, TheFieldTwelveAndABlankBeatsZeroTwelve) {
-  for (const auto& order : {std::vector<std::string>{"nodelist.012", "nodelist.12"},
-                            std::vector<std::string>{"nodelist.12", "nodelist.012"}}) {
+TEST_F(WholeRun, AShortFieldNeverBeatsADay) {
+  // "10 " sorts above "098", though day 98 is the newer; "12 " reads as 12.
+  for (const auto& order : {std::vector<std::string>{"nodelist.098", "nodelist.10"},
+                            std::vector<std::string>{"nodelist.10", "nodelist.098"},
+                            std::vector<std::string>{"nodelist.012", "nodelist.12"}}) {
     sim::reset();
     for (const std::string& name : order) sim::add_file(name);
     EXPECT_EQ(sim::run(), 0);
-    EXPECT_EQ(sim::file_names(), std::vector<std::string>{"nodelist.12"});
+    EXPECT_EQ(sim::file_names(), order);
   }
 }
 
@@ -206,8 +224,8 @@ TEST_F(WholeRun, AReadOnlyCopyEndsTheRunWith75AndEarlierDeletionsStay) {
   sim::add_file("NODELIST.310", "", true);
   sim::add_file("NODELIST.320");
   sim::add_file("NODELIST.330");
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(sim::row_text(10), "Error 75  at pgm-ctr: 432");
+  EXPECT_EQ(sim::run(), 75);
+  EXPECT_EQ(sim::row_text(10), report_text(75, locations::delete_losing_copy));
   EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"NODELIST.310", "NODELIST.320",
                                                          "NODELIST.330", "newestnl.$$$"}));
 }
@@ -216,20 +234,19 @@ TEST_F(WholeRun, AListedCopyThatIsGoneEndsTheRunWith53) {
   pc().shell = sim::interpreter::writes;
   pc().output = sim::dos3_listing({"300", "310"});
   sim::add_file("NODELIST.310");
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(sim::row_text(10), "Error 53  at pgm-ctr: 432");
+  EXPECT_EQ(sim::run(), 53);
+  EXPECT_EQ(sim::row_text(10), report_text(53, locations::delete_losing_copy));
   EXPECT_TRUE(sim::has_file("NODELIST.310"));
 }
 
 TEST_F(WholeRun, AWriteProtectedDiskAtADeletionGives70WithoutAPrompt) {
-  for (const auto& [device, report] :
-       {std::pair{0, "Error 70  at pgm-ctr: 432"}, std::pair{2, "Error 71  at pgm-ctr: 432"}}) {
+  for (const auto& [device, error_number] : {std::pair{0, 70}, std::pair{2, 71}}) {
     sim::reset();
     sim::add_file("NODELIST.300");
     sim::add_file("NODELIST.310");
     pc().faults = {{"remove", 1, 0, device}};
-    EXPECT_EQ(sim::run(), 0);
-    EXPECT_EQ(sim::row_text(10), report);
+    EXPECT_EQ(sim::run(), error_number);
+    EXPECT_EQ(sim::row_text(10), report_text(error_number, locations::delete_losing_copy));
   }
 }
 

@@ -18,29 +18,17 @@
     }                                                               \
   } while (0)
 
-// True for a name the rule may hand to delete_file: the copy prefix and one
-// to three bytes that a DOS file name can hold, blanks only as padding at the
-// end, no wildcard and no path byte.
+// True for a name the rule may hand to delete_file: the copy prefix and three
+// digits from 001 to 366, the name of a dated copy and of nothing else.
 inline bool copy_name(const std::string& name) {
   const std::string prefix = copy_prefix;
-  if (name.compare(0, prefix.size(), prefix) != 0) return false;
-  const std::string ext = name.substr(prefix.size());
-  if (ext.empty() || ext.size() > 3 || ext[0] == ' ') return false;
-  bool padding = false;
-  for (char ch : ext) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == ' ') {
-      padding = true;
-      continue;
-    }
-    if (padding || c < 0x20) return false;
-    if (std::string("\"*+,./:;<=>?[\\]|").find(ch) != std::string::npos) return false;
+  if (name.size() != prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
   }
-  return true;
-}
-
-// The name handed to delete_file in a sim log line "find_first NAME -> ...".
-inline std::string deleted_name(const std::string& log_line) {
-  const size_t start = sizeof "find_first " - 1;
-  return log_line.substr(start, log_line.rfind(" -> ") - start);
+  int day = 0;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    day = day * 10 + (name[i] - '0');
+  }
+  return day >= 1 && day <= 366;
 }

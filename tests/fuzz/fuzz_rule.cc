@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string line = input.substr(at, std::min<size_t>(end - at, longest_line));
       at = end + 1;
 
-      const size_t before = sim::calls("find_first ").size();
+      const std::vector<std::string>& searched = sim::machine().searched;
+      const size_t before = searched.size();
       consider_line(text{line.data(), static_cast<uint16_t>(line.size())});
-      const std::vector<std::string> finds = sim::calls("find_first ");
-      FUZZ_CHECK(finds.size() <= before + 1, "%zu deletions for one line", finds.size() - before);
-      if (finds.size() > before) {
-        FUZZ_CHECK(copy_name(deleted_name(finds.back())), "deleted %s",
-                   deleted_name(finds.back()).c_str());
+      FUZZ_CHECK(searched.size() <= before + 1, "%zu deletions for one line",
+                 searched.size() - before);
+      if (searched.size() > before) {
+        FUZZ_CHECK(copy_name(searched.back()), "deleted %s", searched.back().c_str());
       }
 
       const std::string field = line.size() > 9 ? line.substr(9, 3) : "";
