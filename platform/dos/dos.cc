@@ -5,6 +5,7 @@
 
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/text_screen.h"
 #include "run/failure.h"
 #include "run/run_sequence.h"
 
@@ -50,17 +51,16 @@ constexpr uint16_t find_normal_files = 0x0000;
 constexpr uint16_t video_set_cursor = 0x0200;
 constexpr uint16_t video_read_cursor = 0x0300;
 constexpr uint16_t video_scroll_up_one = 0x0601;
-constexpr uint16_t video_get_mode = 0x0F00;
 
-// The text screen.
+// The BIOS data area: what the video BIOS keeps of the screen.
+constexpr uint16_t bios_data_segment = 0x0040;
+constexpr uint16_t bios_video_mode = 0x49;
+constexpr uint16_t bios_columns = 0x4A;
+constexpr uint16_t bios_page_offset = 0x4E;
+constexpr uint16_t bios_active_page = 0x62;
+constexpr uint16_t bios_rows_less_one = 0x84;
+
 constexpr uint8_t text_attribute = 0x07;
-constexpr uint8_t last_column = 79;
-constexpr uint8_t report_row = 23;  // row 24, counted from 0
-constexpr uint8_t monochrome_mode = 0x07;
-constexpr uint16_t colour_text_segment = 0xB800;
-constexpr uint16_t monochrome_text_segment = 0xB000;
-constexpr uint16_t bytes_per_row = 160;
-constexpr uint16_t bytes_per_cell = 2;
 
 // The PSP.
 constexpr uint16_t psp_environment = 0x2C;
@@ -85,8 +85,7 @@ uint16_t offset_of(const void* p) {
 }
 
 // An interrupt call with DS and ES at the program's own segment.
-platform::register_set call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx,
-                            uint16_t dx) {
+platform::register_set call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   platform::register_set r{};
   r.ax = ax;
   r.bx = bx;
@@ -110,7 +109,18 @@ uint16_t error_of(const platform::register_set& r) {
   return (r.flags & carry_flag) != 0 ? r.ax : platform::machine::no_error;
 }
 
+uint8_t bios_byte(uint16_t offset) {
+  return static_cast<uint8_t>(peek_far(bios_data_segment, offset));
+}
+
+uint16_t bios_word(uint16_t offset) {
+  return static_cast<uint16_t>(bios_byte(offset) | (bios_byte(offset + 1) << 8));
+}
+
 char dta[dta_size];
+
+constexpr uint16_t longest_program_path = 128;
+char interpreter_path[longest_program_path];
 
 uint16_t found_name(uint16_t error, char* found) {
   if (error != platform::machine::no_error) return error;
@@ -153,22 +163,24 @@ void teletype_out(register_set& regs) {
 }
 
 void report_out(const char* text, uint16_t length) {
-  const uint8_t mode = static_cast<uint8_t>(video(video_get_mode).ax & 0xFF);
-  const uint16_t screen = mode == monochrome_mode ? monochrome_text_segment : colour_text_segment;
-  uint8_t row = static_cast<uint8_t>(video(video_read_cursor).dx >> 8);
-  if (row >= report_row) {
-    // Rows 1 to 24 scroll up, row 24 filled with blanks; row 25 stays.
-    video(video_scroll_up_one, text_attribute << 8, 0, (report_row << 8) | last_column);
-    row = report_row;
-  } else {
-    ++row;
+  const text_screen::shape screen =
+      text_screen::from_bios(bios_byte(bios_video_mode), bios_word(bios_columns),
+                             bios_byte(bios_rows_less_one), bios_word(bios_page_offset));
+  const uint16_t page = static_cast<uint16_t>(bios_byte(bios_active_page) << 8);
+  const uint16_t last_column = static_cast<uint16_t>(screen.columns - 1);
+  const text_screen::place at =
+      text_screen::report_place(screen, video(video_read_cursor, page).dx >> 8);
+  if (at.scroll) {
+    // The rows above the last scroll up, the freed one filled with blanks.
+    video(video_scroll_up_one, text_attribute << 8, 0,
+          static_cast<uint16_t>((at.row << 8) | last_column));
   }
-  uint8_t column = 0;
+  uint16_t column = 0;
   for (uint16_t i = 0; i < length && column <= last_column; ++i, ++column) {
-    const uint16_t cell = static_cast<uint16_t>(row * bytes_per_row + column * bytes_per_cell);
-    poke_far_word(screen, cell, (text_attribute << 8) | static_cast<uint8_t>(text[i]));
+    poke_far_word(screen.segment, text_screen::cell_offset(screen, at.row, column),
+                  (text_attribute << 8) | static_cast<uint8_t>(text[i]));
   }
-  video(video_set_cursor, 0, 0, static_cast<uint16_t>((row << 8) | column));
+  video(video_set_cursor, page, 0, static_cast<uint16_t>((at.row << 8) | column));
 }
 
 uint8_t dos_major_version() {
@@ -212,28 +224,29 @@ bool device_error(uint8_t* code) {
   return device_error_recorded != 0;
 }
 
-bool environment_value(const char* name, char* value, uint16_t capacity) {
+const char* command_interpreter() {
+  constexpr char name[] = "COMSPEC";
   const uint16_t environment = *reinterpret_cast<const volatile uint16_t*>(psp_environment);
   uint16_t at = 0;
   // NAME=value strings, each ended by a zero byte; an empty one ends the block.
   while (peek_far(environment, at) != 0) {
     uint16_t i = 0;
     while (name[i] != '\0' && peek_far(environment, at + i) == static_cast<uint8_t>(name[i])) ++i;
-    const bool match = name[i] == '\0' && peek_far(environment, at + i) == '=';
-    if (match) {
+    if (name[i] == '\0' && peek_far(environment, at + i) == '=') {
       at = static_cast<uint16_t>(at + i + 1);
       uint16_t n = 0;
       for (; peek_far(environment, at + n) != 0; ++n) {
-        if (n + 1 >= capacity) return false;
-        value[n] = static_cast<char>(peek_far(environment, at + n));
+        // DOS takes no longer path to a program.
+        if (n + 1u >= sizeof interpreter_path) return nullptr;
+        interpreter_path[n] = static_cast<char>(peek_far(environment, at + n));
       }
-      value[n] = '\0';
-      return true;
+      interpreter_path[n] = '\0';
+      return interpreter_path;
     }
     while (peek_far(environment, at) != 0) ++at;
     ++at;
   }
-  return false;
+  return nullptr;
 }
 
 uint16_t exec(const char* program, const uint8_t* tail) {

@@ -7,6 +7,7 @@
 #include "platform/dir_listing.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "platform/text_screen.h"
 #include "run/run_sequence.h"
 
 namespace sim {
@@ -16,7 +17,6 @@ constexpr uint8_t bell = 0x07;
 constexpr uint8_t backspace = 0x08;
 constexpr uint8_t line_feed = 0x0A;
 constexpr uint8_t carriage_return = 0x0D;
-constexpr int report_row = rows - 2;  // row 24, counted from 0
 constexpr uint16_t first_handle = 5;
 constexpr uint16_t dos_file_not_found = 2;
 constexpr uint16_t dos_access_denied = 5;
@@ -94,14 +94,16 @@ file* find_file(const std::string& name) {
 
 void scroll_up(int last_row) {
   for (int r = 0; r < last_row; ++r) {
-    for (int c = 0; c < columns; ++c) the_pc->screen[r][c] = the_pc->screen[r + 1][c];
+    for (int c = 0; c < the_pc->screen_columns; ++c) {
+      the_pc->screen[r][c] = the_pc->screen[r + 1][c];
+    }
   }
-  for (int c = 0; c < columns; ++c) the_pc->screen[last_row][c] = cell{};
+  for (int c = 0; c < the_pc->screen_columns; ++c) the_pc->screen[last_row][c] = cell{};
 }
 
 void next_row() {
-  if (the_pc->row == rows - 1) {
-    scroll_up(rows - 1);
+  if (the_pc->row == the_pc->screen_rows - 1) {
+    scroll_up(the_pc->screen_rows - 1);
   } else {
     ++the_pc->row;
   }
@@ -127,7 +129,7 @@ void teletype(uint8_t byte) {
       break;
   }
   the_pc->screen[the_pc->row][the_pc->column].glyph = byte;
-  if (++the_pc->column == columns) {
+  if (++the_pc->column == the_pc->screen_columns) {
     the_pc->column = 0;
     next_row();
   }
@@ -215,7 +217,8 @@ void place_cursor(int row, int column) {
 
 std::string row_text(int row) {
   std::string s;
-  for (int c = 0; c < columns; ++c) s.push_back(static_cast<char>(the_pc->screen[row][c].glyph));
+  for (int c = 0; c < the_pc->screen_columns; ++c)
+    s.push_back(static_cast<char>(the_pc->screen[row][c].glyph));
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
@@ -267,15 +270,16 @@ void teletype_out(register_set& regs) {
 
 void report_out(const char* text, uint16_t length) {
   sim::log("report " + std::string(text, length));
-  if (the_pc->row >= sim::report_row) {
-    // Rows 1 to 24 scroll; the bottom row is never touched.
-    sim::scroll_up(sim::report_row);
-    the_pc->row = sim::report_row;
-  } else {
-    ++the_pc->row;
-  }
+  const text_screen::shape shape{text_screen::colour_segment, 0,
+                                 static_cast<uint16_t>(the_pc->screen_columns),
+                                 static_cast<uint16_t>(the_pc->screen_rows)};
+  const text_screen::place at =
+      text_screen::report_place(shape, static_cast<uint16_t>(the_pc->row));
+  // The bottom row is never touched.
+  if (at.scroll) sim::scroll_up(at.row);
+  the_pc->row = at.row;
   the_pc->column = 0;
-  for (uint16_t i = 0; i < length && the_pc->column < sim::columns; ++i) {
+  for (uint16_t i = 0; i < length && the_pc->column < the_pc->screen_columns; ++i) {
     the_pc->screen[the_pc->row][the_pc->column++] =
         sim::cell{static_cast<uint8_t>(text[i]), sim::normal_attribute};
   }
@@ -335,15 +339,11 @@ bool device_error(uint8_t* code) {
   return hidden.device_error_recorded;
 }
 
-bool environment_value(const char* name, char* value, uint16_t capacity) {
+const char* command_interpreter() {
   for (const auto& [key, v] : the_pc->environment) {
-    if (key != name) continue;
-    if (v.size() + 1 > capacity) return false;
-    std::copy(v.begin(), v.end(), value);
-    value[v.size()] = '\0';
-    return true;
+    if (key == "COMSPEC") return v.c_str();
   }
-  return false;
+  return nullptr;
 }
 
 uint16_t exec(const char* program, const uint8_t* tail) {
@@ -371,6 +371,7 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 }
 
 uint16_t open_read(const char* name, file_handle* handle) {
+  the_pc->opened.push_back(name);
   uint16_t error;
   if (!faulted("open", &error)) {
     if (sim::find_file(name) == nullptr) {
@@ -441,6 +442,7 @@ uint16_t find_from_index(char* found) {
 }  // namespace
 
 uint16_t find_first(const char* pattern, char* found) {
+  the_pc->searched.push_back(pattern);
   uint16_t error;
   if (!faulted("find_first", &error)) {
     hidden.find_pattern = pattern;
@@ -470,6 +472,7 @@ uint16_t remove(const char* path) {
     if (!sim::same_file(files[i], form)) continue;
     if (files[i].read_only) return sim::dos_access_denied;
     files.erase(files.begin() + static_cast<long>(i));
+    the_pc->removed.push_back(path);
     // The search goes on with the entry that took the deleted one's place.
     if (hidden.find_index > i) --hidden.find_index;
     return no_error;

@@ -14,8 +14,12 @@
 
 namespace sim {
 
+// The screen of a new PC: 80 columns, 25 rows; tests may set another text
+// mode's shape, up to the largest below.
 constexpr int rows = 25;
 constexpr int columns = 80;
+constexpr int most_rows = 50;
+constexpr int most_columns = 80;
 constexpr uint8_t normal_attribute = 0x07;
 
 struct cell {
@@ -51,7 +55,9 @@ struct fault {
 
 struct pc {
   // The screen, with the cursor at (row, column), both from 0.
-  cell screen[rows][columns];
+  int screen_rows = rows;
+  int screen_columns = columns;
+  cell screen[most_rows][most_columns];
   int row = 0;
   int column = 0;
   int bells = 0;
@@ -72,6 +78,13 @@ struct pc {
   std::string output;
   uint16_t start_error = 2;
   std::vector<std::string> commands;  // each command tail the interpreter received
+
+  // What the program did to files, as data: each name searched for by a
+  // deletion (the pattern handed to find first), each path removed, each
+  // name opened.
+  std::vector<std::string> searched;
+  std::vector<std::string> removed;
+  std::vector<std::string> opened;
 
   std::vector<fault> faults;
   // One line per call, with its arguments and result; the teletype calls

@@ -1,10 +1,13 @@
-; SCRDUMP FILE: saves the text screen (80 x 25 cells of character and
-; attribute, 4000 bytes) and then the cursor row and column (2 bytes) into
-; FILE, so that a test can read what a user would see.
+; SCRDUMP FILE: saves the text buffer (8000 bytes from B800:0000, enough for
+; 80 x 50 cells of character and attribute), the cursor row and column (2
+; bytes), the columns on screen (a word, 0040:004A) and the rows less one (a
+; byte, 0040:0084) into FILE, so that a test can read what a user would see
+; on any colour text screen.
         org     100h
 
 SCREEN_SEGMENT  equ 0B800h
-CELLS           equ 80 * 25
+CELLS           equ 80 * 50
+BIOS_DATA       equ 0040h
 TAIL            equ 81h
 
         ; The file name: the command tail without leading blanks, up to CR.
@@ -29,6 +32,15 @@ TAIL            equ 81h
         pop     dx
 
         push    ds
+        mov     ax, BIOS_DATA
+        mov     ds, ax
+        mov     ax, [4Ah]
+        mov     bl, [84h]
+        pop     ds
+        mov     [columns], ax
+        mov     [rows_less_one], bl
+
+        push    ds
         mov     ax, SCREEN_SEGMENT
         mov     ds, ax
         xor     si, si
@@ -44,7 +56,7 @@ TAIL            equ 81h
         jc      .fail
         mov     bx, ax
         mov     ah, 40h                 ; write
-        mov     cx, CELLS * 2 + 2
+        mov     cx, CELLS * 2 + 5
         mov     dx, screen
         int     21h
         mov     ah, 3Eh
@@ -57,3 +69,5 @@ TAIL            equ 81h
         section .bss
 screen: resb    CELLS * 2
 cursor: resb    2
+columns: resb   2
+rows_less_one: resb 1
