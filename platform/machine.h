@@ -11,6 +11,7 @@
 namespace platform::machine {
 
 constexpr uint16_t no_error = 0;
+constexpr uint16_t file_not_found = 2;
 constexpr uint16_t no_more_files = 18;
 
 // The device-error record kept by the critical-error handler (INT 24h).
@@ -18,9 +19,10 @@ void clear_device_error();
 // True when a device error was recorded since the last clear; its code (0 to 15) in *code.
 bool device_error(uint8_t* code);
 
-// Copies the value of the environment variable named exactly name into value
-// (terminated); false when there is none or it does not fit in capacity bytes.
-bool environment_value(const char* name, char* value, uint16_t capacity);
+// The command interpreter: the value of the environment variable named
+// exactly COMSPEC, terminated, kept by the backend; nullptr where there is
+// none the backend can use.
+const char* command_interpreter();
 
 // INT 21h 4B00h: runs program with a DOS command tail (length byte, text, CR)
 // and the environment copied; returns once the program has ended.

@@ -67,6 +67,10 @@ void close_file(file_handle handle, location where);
 // terminated) as a DOS pattern. No match: error 53; a read-only file: 75.
 void delete_file(const char* name, uint16_t length, location where);
 
+// Deletes name as delete_file does where something matches it, and does
+// nothing where nothing does.
+void delete_if_present(const char* name, uint16_t length, location where);
+
 // Closes every file that open_input opened and close_file has not closed,
 // ignoring failures. Never ends the run.
 void close_open_files();

@@ -41,10 +41,8 @@ uint16_t folder_length(const char* path) {
 }  // namespace
 
 void run_command(const char* text, location where) {
-  char program[longest_path];
-  if (!machine::environment_value("COMSPEC", program, sizeof program)) {
-    fail_run(error_no_comspec, where);
-  }
+  const char* program = machine::command_interpreter();
+  if (program == nullptr) fail_run(error_no_comspec, where);
   // The command tail: a length byte, "/C ", the text, CR.
   uint8_t tail[1 + 3 + longest_command + 1];
   uint16_t n = 0;
@@ -100,7 +98,11 @@ void close_open_files() {
   machine::clear_device_error();
 }
 
-void delete_file(const char* name, uint16_t length, location where) {
+namespace {
+
+// Deletes every match of name; where nothing matches, ends the run with 53
+// when must_match, else returns.
+void delete_matches(const char* name, uint16_t length, bool must_match, location where) {
   char pattern[longest_path];
   if (length >= longest_path) length = longest_path - 1;
   for (uint16_t i = 0; i < length; ++i) pattern[i] = name[i];
@@ -113,7 +115,12 @@ void delete_file(const char* name, uint16_t length, location where) {
   char* const found = path + folder;
 
   machine::clear_device_error();
-  check(machine::find_first(pattern, found), where);
+  const uint16_t first = machine::find_first(pattern, found);
+  if (!must_match && (first == machine::file_not_found || first == machine::no_more_files)) {
+    uint8_t device;
+    if (!machine::device_error(&device)) return;
+  }
+  check(first, where);
   for (;;) {
     machine::clear_device_error();
     check(machine::remove(path), where);
@@ -125,6 +132,16 @@ void delete_file(const char* name, uint16_t length, location where) {
     }
     check(next, where);
   }
+}
+
+}  // namespace
+
+void delete_file(const char* name, uint16_t length, location where) {
+  delete_matches(name, length, true, where);
+}
+
+void delete_if_present(const char* name, uint16_t length, location where) {
+  delete_matches(name, length, false, where);
 }
 
 }  // namespace platform

@@ -151,7 +151,16 @@ void line_reader::drop_line_end() {
   }
 }
 
+// A listing that an earlier run left behind goes first, so that an
+// interpreter that writes nothing can never leave it to be read as this
+// run's.
+void remove_stale_listing() {
+  platform::delete_if_present(listing_file, sizeof listing_file - 1,
+                              locations::delete_stale_listing);
+}
+
 void listing_pass() {
+  remove_stale_listing();
   platform::run_command(listing_command, locations::run_listing_command);
   line_reader reader(listing_file, locations::open_listing, locations::read_first_block);
   begin_lines();

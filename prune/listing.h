@@ -48,6 +48,9 @@ class line_reader {
   char line_[longest_line];
 };
 
+// Deletes a listing file left by an earlier run, where there is one.
+void remove_stale_listing();
+
 // Runs the listing command, hands each line that can describe a copy to
 // consider_line, then closes and deletes the listing file.
 void listing_pass();

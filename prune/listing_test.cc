@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/locations.h"
+#include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -140,26 +141,27 @@ using ListingPass = SimTest;
 struct pass_case {
   const char* name;
   std::string listing;
-  std::vector<std::string> deletions;  // the names handed to delete_file, listing file last
+  // The names handed to a deletion: the stale listing first, the listing file last.
+  std::vector<std::string> deletions;
 };
 
 TEST_F(ListingPass, HandsOnTheLinesBetweenTheHeaderAndTheLast) {
   const pass_case cases[] = {
-      {"exactly four lines", header(), {"newestnl.$$$"}},
-      {"four lines without a final line end", "a\r\nb\r\nc\r\nd", {"newestnl.$$$"}},
-      {"five lines", header() + probe + "\r\n", {"newestnl.$$$"}},
+      {"exactly four lines", header(), {"newestnl.$$$", "newestnl.$$$"}},
+      {"four lines without a final line end", "a\r\nb\r\nc\r\nd", {"newestnl.$$$", "newestnl.$$$"}},
+      {"five lines", header() + probe + "\r\n", {"newestnl.$$$", "newestnl.$$$"}},
       {"seven lines: lines 5 and 6",
        header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe + "\r\n",
-       {"nodelist.300", "newestnl.$$$"}},
+       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
       {"seven lines, no line end after the last",
        header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe,
-       {"nodelist.300", "newestnl.$$$"}},
+       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
       {"an empty line between file lines reaches the rule and is passed over",
        header() + "NODELIST 300\r\n\r\nNODELIST 310\r\n" + probe,
-       {"nodelist.300", "newestnl.$$$"}},
+       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
       {"0x1A ends the listing: the line it cuts is the last",
        header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe + "\x1A" + "NODELIST 320\r\n",
-       {"nodelist.300", "newestnl.$$$"}},
+       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
   };
   for (const pass_case& c : cases) {
     sim::reset();
@@ -167,11 +169,7 @@ TEST_F(ListingPass, HandsOnTheLinesBetweenTheHeaderAndTheLast) {
     pc().shell = sim::interpreter::writes;
     pc().output = c.listing;
     EXPECT_EQ(sim::run(), 0) << c.name;
-    std::vector<std::string> deleted;
-    for (const std::string& call : sim::calls("find_first ")) {
-      deleted.push_back(call.substr(11, call.find(" -> ") - 11));
-    }
-    EXPECT_EQ(deleted, c.deletions) << c.name;
+    EXPECT_EQ(pc().searched, c.deletions) << c.name;
     EXPECT_EQ(sim::row_text(9), "Done.") << c.name;
     EXPECT_FALSE(sim::has_file("newestnl.$$$")) << c.name;
   }
@@ -185,18 +183,19 @@ TEST_F(ListingPass, TheCallsOfACompletedPassInOrder) {
   for (const std::string& line : pc().log) {
     if (line.compare(0, 8, "teletype") != 0) calls.push_back(line);
   }
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{
-                "version", "grow block", "exec C:\\COMMAND.COM /C dir nodelist.* > newestnl.$$$",
-                "open NEWESTNL.$$$ -> handle 5", "size 5 -> 62", "read 5 128 -> 62", "close 5",
-                "find_first newestnl.$$$ -> NEWESTNL.$$$", "remove NEWESTNL.$$$",
-                "find_next -> error 18", "exit 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "version", "grow block", "find_first newestnl.$$$ -> error 2",
+                       "exec C:\\COMMAND.COM /C dir nodelist.* > newestnl.$$$",
+                       "open NEWESTNL.$$$ -> handle 5", "size 5 -> 62", "read 5 128 -> 62",
+                       "close 5", "find_first newestnl.$$$ -> NEWESTNL.$$$", "remove NEWESTNL.$$$",
+                       "find_next -> error 18", "exit 0"}));
 }
 
 struct failure_case {
   const char* name;
   std::function<void(sim::pc&)> setup;
-  std::string report;
+  int error_number;  // the report's, and the exit code
+  platform::location where;
   bool listing_left;
 };
 
@@ -216,52 +215,64 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
     };
   };
   const failure_case cases[] = {
-      {"no COMSPEC", [](sim::pc& p) { p.environment.clear(); }, "Error 5  at pgm-ctr: 272", false},
+      {"no COMSPEC", [](sim::pc& p) { p.environment.clear(); }, 5, locations::run_listing_command,
+       false},
       {"COMSPEC in lower case is not COMSPEC",
        [](sim::pc& p) {
          p.environment = {{"comspec", "C:\\COMMAND.COM"}};
        },
-       "Error 5  at pgm-ctr: 272", false},
+       5, locations::run_listing_command, false},
       {"the interpreter is missing",
-       [](sim::pc& p) { p.shell = sim::interpreter::fails_to_start, p.start_error = 2; },
-       "Error 53  at pgm-ctr: 272", false},
+       [](sim::pc& p) { p.shell = sim::interpreter::fails_to_start, p.start_error = 2; }, 53,
+       locations::run_listing_command, false},
       {"too little memory to start the interpreter",
-       [](sim::pc& p) { p.shell = sim::interpreter::fails_to_start, p.start_error = 8; },
-       "Error 7  at pgm-ctr: 272", false},
+       [](sim::pc& p) { p.shell = sim::interpreter::fails_to_start, p.start_error = 8; }, 7,
+       locations::run_listing_command, false},
       {"the interpreter writes nothing",
-       [](sim::pc& p) { p.shell = sim::interpreter::writes_nothing; }, "Error 53  at pgm-ctr: 292",
+       [](sim::pc& p) { p.shell = sim::interpreter::writes_nothing; }, 53, locations::open_listing,
        false},
-      {"an empty listing", writes(""), "Error 62  at pgm-ctr: 352", true},
-      {"three lines", writes("a\r\nb\r\nc\r\n"), "Error 62  at pgm-ctr: 352", true},
-      {"the open is refused", with_seven({{"open", 1, 4, -1}}), "Error 67  at pgm-ctr: 292", true},
-      {"the size is refused", with_seven({{"size", 1, 6, -1}}), "Error 51  at pgm-ctr: 292", true},
-      {"the first read is refused", with_seven({{"read", 1, 5, -1}}), "Error 75  at pgm-ctr: 312",
-       true},
-      {"a later read is refused", with_seven({{"read", 2, 5, -1}}), "Error 75  at pgm-ctr: 332",
+      {"an empty listing", writes(""), 62, locations::read_header_line, true},
+      {"three lines", writes("a\r\nb\r\nc\r\n"), 62, locations::read_header_line, true},
+      {"the open is refused", with_seven({{"open", 1, 4, -1}}), 67, locations::open_listing, true},
+      {"the size is refused", with_seven({{"size", 1, 6, -1}}), 51, locations::open_listing, true},
+      {"the first read is refused", with_seven({{"read", 1, 5, -1}}), 75,
+       locations::read_first_block, true},
+      {"a later read is refused", with_seven({{"read", 2, 5, -1}}), 75, locations::read_next_block,
        true},
       {"the drive is not ready during a read, DOS says success", with_seven({{"read", 2, 0, 2}}),
-       "Error 71  at pgm-ctr: 332", true},
-      {"the device error beats the DOS code", with_seven({{"read", 1, 5, 0}}),
-       "Error 70  at pgm-ctr: 312", true},
-      {"the close is refused", with_seven({{"close", 1, 6, -1}}), "Error 51  at pgm-ctr: 392",
+       71, locations::read_next_block, true},
+      {"the device error beats the DOS code", with_seven({{"read", 1, 5, 0}}), 70,
+       locations::read_first_block, true},
+      {"the close is refused", with_seven({{"close", 1, 6, -1}}), 51, locations::close_listing,
        true},
-      {"the listing cannot be deleted", with_seven({{"remove", 2, 5, -1}}),
-       "Error 75  at pgm-ctr: 412", true},
-      {"the listing is gone before its deletion", with_seven({{"find_first", 2, 18, -1}}),
-       "Error 53  at pgm-ctr: 412", true},
+      {"the listing cannot be deleted", with_seven({{"remove", 2, 5, -1}}), 75,
+       locations::delete_listing, true},
+      {"the listing is gone before its deletion", with_seven({{"find_first", 3, 18, -1}}), 53,
+       locations::delete_listing, true},
       {"a write-protected disk at the interpreter's start",
        [](sim::pc& p) {
          p.faults = {{"exec", 1, 0, 0}};
        },
-       "Error 70  at pgm-ctr: 272", false},
+       70, locations::run_listing_command, false},
+      {"a listing left behind that is read-only",
+       [](sim::pc& p) {
+         sim::add_file("NEWESTNL.$$$", sim::dos3_listing({"300", "310"}), true);
+         p.shell = sim::interpreter::writes_nothing;
+       },
+       75, locations::delete_stale_listing, true},
+      {"a drive not ready at the search for a stale listing",
+       [](sim::pc& p) {
+         p.faults = {{"find_first", 1, 2, 2}};
+       },
+       71, locations::delete_stale_listing, false},
   };
   for (const failure_case& c : cases) {
     sim::reset();
     sim::add_file("NODELIST.300");
     sim::add_file("NODELIST.310");
     c.setup(pc());
-    EXPECT_EQ(sim::run(), 0) << c.name;
-    EXPECT_EQ(sim::row_text(10), c.report) << c.name;
+    EXPECT_EQ(sim::run(), c.error_number) << c.name;
+    EXPECT_EQ(sim::row_text(10), report_text(c.error_number, c.where)) << c.name;
     EXPECT_EQ(sim::row_text(9), "") << c.name;
     EXPECT_EQ(sim::has_file("newestnl.$$$"), c.listing_left) << c.name;
     EXPECT_EQ(pc().ended_by, "4Ch") << c.name;
@@ -269,12 +280,37 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
   }
 }
 
-TEST_F(ListingPass, AListingLeftByAnEarlierRunIsReplaced) {
-  sim::add_file("NEWESTNL.$$$", "stale\r\nstale\r\n");
-  sim::add_file("NODELIST.300");
-  sim::add_file("NODELIST.310");
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(sim::file_names(), std::vector<std::string>{"NODELIST.310"});
+TEST_F(ListingPass, OnlyThisRunsListingIsRead) {
+  struct stale_case {
+    const char* name;
+    sim::interpreter shell;
+    int exit_code;
+    std::vector<std::string> left;
+  };
+  const stale_case cases[] = {
+      {"the interpreter lists the folder", sim::interpreter::lists_dos3, 0, {"NODELIST.310"}},
+      {"the interpreter writes nothing: the stale listing is gone, not read",
+       sim::interpreter::writes_nothing,
+       53,
+       {"NODELIST.300", "NODELIST.310"}},
+  };
+  for (const stale_case& c : cases) {
+    sim::reset();
+    // Left by an earlier run: it would delete nodelist.300 and then fail at 305.
+    sim::add_file("NEWESTNL.$$$", sim::dos3_listing({"300", "305", "310"}));
+    sim::add_file("NODELIST.300");
+    sim::add_file("NODELIST.310");
+    pc().shell = c.shell;
+    EXPECT_EQ(sim::run(), c.exit_code) << c.name;
+    EXPECT_EQ(sim::file_names(), c.left) << c.name;
+    EXPECT_EQ(pc().removed.front(), "NEWESTNL.$$$") << c.name;
+    // Deleted before the interpreter ran.
+    EXPECT_LT(std::find(pc().log.begin(), pc().log.end(), "remove NEWESTNL.$$$") - pc().log.begin(),
+              std::find_if(pc().log.begin(), pc().log.end(),
+                           [](const std::string& l) { return l.rfind("exec ", 0) == 0; }) -
+                  pc().log.begin())
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -98,17 +98,22 @@ void fail_run(uint16_t error_number, platform::location where) {
   // Closing ignores failures, so nothing here can start a second report.
   // Nothing is deleted: a listing file that exists stays for the next run.
   platform::close_open_files();
-  platform::exit_program(0);
+  platform::exit_program(static_cast<uint8_t>(error_number));
 }
 
 void check_start() {
   if (platform::dos_major_version() < 2) refuse_start(dos_version_message);
   if (platform::largest_block_paragraphs() < platform::needed_paragraphs()) {
-    refuse_start(memory_message);
+    refuse_start(memory_message, error_not_enough_memory);
   }
 }
 
 void refuse_start(const char* message) {
   platform::string_out(message);
   platform::terminate_program();
+}
+
+void refuse_start(const char* message, uint16_t error_number) {
+  platform::string_out(message);
+  platform::exit_program(static_cast<uint8_t>(error_number));
 }

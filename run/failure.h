@@ -7,6 +7,7 @@
 
 // Error numbers that the program raises itself.
 constexpr uint16_t error_no_comspec = 5;
+constexpr uint16_t error_not_enough_memory = 7;
 constexpr uint16_t error_read_past_end = 62;
 
 // Turns the error code of a failed INT 21h call into an error number.
@@ -15,7 +16,8 @@ uint16_t os_error_number(uint16_t dos_error);
 uint16_t device_error_number(uint8_t device_error);
 
 // Writes "Error N  at pgm-ctr: L " on the screen, closes every open file and
-// ends the process with exit code 0.
+// ends the process with the error number as its exit code, so that a batch
+// file or a scheduler sees the failure.
 [[noreturn]] void fail_run(uint16_t error_number, platform::location where);
 
 // Composes the report into out (at least report_capacity bytes); its length.
@@ -25,8 +27,11 @@ uint16_t compose_report(uint16_t error_number, platform::location where, char* o
 // The two start-up tests, in order: DOS version, then memory. Returns when both pass.
 void check_start();
 
-// Writes message (ending in '$') to standard output and terminates with exit code 0.
+// Writes message (ending in '$') to standard output and terminates through
+// INT 21h 00h, which DOS 1 knows: exit code 0.
 [[noreturn]] void refuse_start(const char* message);
+// The same from DOS 2 on, ending with error_number as the exit code.
+[[noreturn]] void refuse_start(const char* message, uint16_t error_number);
 
 extern const char dos_version_message[];
 extern const char memory_message[];

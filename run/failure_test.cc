@@ -5,6 +5,7 @@
 #include <set>
 
 #include "run/locations.h"
+#include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -83,16 +84,53 @@ TEST_F(ReportPlace, FromRow24Or25RowsOneTo24ScrollAndRow25StaysAsItWas) {
   }
 }
 
+TEST_F(ReportPlace, OnEveryTextScreenTheLastTwoRowsScrollAndTheLastStays) {
+  struct shape_case {
+    const char* name;
+    int columns, rows, start_row, report_row;
+    bool scrolled;
+  };
+  const shape_case cases[] = {
+      {"40 columns, from the middle", 40, 25, 10, 11, false},
+      {"40 columns, from the bottom row", 40, 25, 24, 23, true},
+      {"50 rows, from row 24: no scrolling there", 80, 50, 23, 24, false},
+      {"50 rows, from the last but one", 80, 50, 48, 48, true},
+      {"50 rows, from the bottom row", 80, 50, 49, 48, true},
+      {"43 rows, from the bottom row", 80, 43, 42, 41, true},
+  };
+  for (const shape_case& c : cases) {
+    sim::reset();
+    pc().screen_columns = c.columns;
+    pc().screen_rows = c.rows;
+    for (int r = 0; r < c.rows; ++r) {
+      for (int col = 0; col < c.columns; ++col) {
+        pc().screen[r][col] = sim::cell{static_cast<uint8_t>('A' + r % 26), 0x1E};
+      }
+    }
+    sim::place_cursor(c.start_row, 5);
+    const std::string report = report_text(53, locations::open_listing) + " ";
+    platform::report_out(report.data(), static_cast<uint16_t>(report.size()));
+    EXPECT_EQ(pc().row, c.report_row) << c.name;
+    EXPECT_EQ(pc().column, static_cast<int>(report.size())) << c.name;
+    EXPECT_EQ(sim::row_text(c.report_row).substr(0, report.size() - 1),
+              report.substr(0, report.size() - 1))
+        << c.name;
+    // The last row keeps what it showed; above the report, the rows moved up by one or not.
+    EXPECT_EQ(sim::row_text(c.rows - 1), std::string(c.columns, 'A' + (c.rows - 1) % 26)) << c.name;
+    EXPECT_EQ(pc().screen[0][0].glyph, c.scrolled ? 'B' : 'A') << c.name;
+  }
+}
+
 // Whole runs that fail.
 using FailRun = SimTest;
 
-TEST_F(FailRun, LeavesTheBannerReportsOnceAndEndsWithExitCodeZero) {
+TEST_F(FailRun, LeavesTheBannerReportsOnceAndEndsWithTheErrorNumber) {
   pc().environment.clear();
   sim::place_cursor(0, 0);
-  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(sim::run(), 5);
   EXPECT_EQ(sim::row_text(7), "Working, keep your shirt on...");
   EXPECT_EQ(sim::row_text(9), "");
-  EXPECT_EQ(sim::row_text(10), "Error 5  at pgm-ctr: 272");
+  EXPECT_EQ(sim::row_text(10), "Error 5  at pgm-ctr: 272");  // the format, pinned
   EXPECT_EQ(pc().row, 10);
   EXPECT_EQ(pc().column, 25);  // right after the closing blank
   EXPECT_EQ(sim::row_text(11), "");
@@ -102,11 +140,13 @@ TEST_F(FailRun, LeavesTheBannerReportsOnceAndEndsWithExitCodeZero) {
 
 TEST_F(FailRun, AFailingCloseAfterTheReportStartsNoSecondReport) {
   pc().faults = {{"read", 1, 5, -1}, {"close", 1, 6, -1}};
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(sim::calls("report"), std::vector<std::string>{"report Error 75  at pgm-ctr: 312 "});
+  EXPECT_EQ(sim::run(), 75);
+  EXPECT_EQ(
+      sim::calls("report"),
+      std::vector<std::string>{"report " + report_text(75, locations::read_first_block) + " "});
   // Tried once, by the report's closing, and not again.
   EXPECT_EQ(sim::calls("close 5").size(), 1u);
-  EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 0"});
+  EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 75"});
   EXPECT_TRUE(sim::has_file("newestnl.$$$"));
 }
 
@@ -127,25 +167,28 @@ struct refusal_case {
   uint16_t free_paragraphs;
   const char* message;
   bool memory_asked;
+  int exit_code;
+  const char* ended_by;  // DOS 1 knows only 00h, which gives no exit code
 };
 
 using Refusal = SimTest;
 
 TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
   const refusal_case cases[] = {
-      {"DOS 1", 1, 0x9000, "Requires DOS #2.XX/3.XX", false},
+      {"DOS 1", 1, 0x9000, "Requires DOS #2.XX/3.XX", false, 0, "00h"},
       {"DOS 1 with too little memory too: only the first test is made", 1, 0x0010,
-       "Requires DOS #2.XX/3.XX", false},
-      {"too little memory", 3, 0x03FF, "Program too big to fit in memory", true},
+       "Requires DOS #2.XX/3.XX", false, 0, "00h"},
+      {"too little memory", 3, 0x03FF, "Program too big to fit in memory", true, 7, "4Ch"},
+      {"too little memory on DOS 2", 2, 0x0001, "Program too big to fit in memory", true, 7, "4Ch"},
   };
   for (const refusal_case& c : cases) {
     sim::reset();
     pc().dos_major = c.dos_major;
     pc().free_paragraphs = c.free_paragraphs;
     sim::place_cursor(2, 0);
-    EXPECT_EQ(sim::run(), 0) << c.name;
+    EXPECT_EQ(sim::run(), c.exit_code) << c.name;
     EXPECT_EQ(pc().standard_output, c.message) << c.name;
-    EXPECT_EQ(pc().ended_by, "00h") << c.name;
+    EXPECT_EQ(pc().ended_by, c.ended_by) << c.name;
     EXPECT_TRUE(pc().teletype_calls.empty()) << c.name;
     EXPECT_EQ(sim::row_text(2), "") << c.name;
     EXPECT_EQ(pc().row, 2) << c.name;

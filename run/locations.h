@@ -9,6 +9,7 @@ namespace locations {
 
 using platform::location;
 
+constexpr location delete_stale_listing = 0x00FC;
 constexpr location run_listing_command = 0x0110;
 constexpr location open_listing = 0x0124;
 constexpr location read_first_block = 0x0138;
@@ -21,8 +22,8 @@ constexpr location delete_losing_copy = 0x01B0;
 
 // Every location above, for the check that no two are alike.
 constexpr location all[] = {
-    run_listing_command, open_listing,  read_first_block, read_next_block,    read_header_line,
-    read_file_line,      close_listing, delete_listing,   delete_losing_copy,
+    delete_stale_listing, run_listing_command, open_listing,  read_first_block, read_next_block,
+    read_header_line,     read_file_line,      close_listing, delete_listing,   delete_losing_copy,
 };
 
 }  // namespace locations

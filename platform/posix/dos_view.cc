@@ -180,8 +180,11 @@ std::vector<entry*> folder::matching(std::string_view pattern) {
     if (!e.removed && dos_names::matches(p, e.form)) found.push_back(&e);
   }
   keep_first_of_each_form(&found);
-  std::sort(found.begin(), found.end(),
-            [](const entry* a, const entry* b) { return a->real_name < b->real_name; });
+  // In the order of the names DOS gives them, in capitals: by host bytes,
+  // NODELIST.190 would come before nodelist.120.
+  std::sort(found.begin(), found.end(), [](const entry* a, const entry* b) {
+    return a->dos_name != b->dos_name ? a->dos_name < b->dos_name : a->real_name < b->real_name;
+  });
   return found;
 }
 

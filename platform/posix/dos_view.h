@@ -48,7 +48,7 @@ class folder {
   // The entry for a name in any case, or nullptr. Trailing blanks in either
   // part of the name are padding.
   entry* find(std::string_view name);
-  // The entries that match a DOS pattern, in byte order of their host names.
+  // The entries that match a DOS pattern, in byte order of their DOS names.
   std::vector<entry*> matching(std::string_view pattern);
   // The file's status now, without following a link; false where it is gone.
   bool status(const entry& e, struct stat* st) const;

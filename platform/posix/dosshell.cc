@@ -3,12 +3,14 @@
 // the layout of the DOS 3 dir, written to standard output or, with
 // "> FILE", into FILE in the current directory.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -77,18 +79,40 @@ std::string listing(dos_view::folder& folder, const std::string& pattern) {
   return out + (count == 0 ? dir_listing::not_found() : dir_listing::closing(count, free_bytes()));
 }
 
-// Opens FILE in the current directory for writing, replacing a file that DOS
-// would take for the same name, never through a symbolic link: a link in its
-// place is removed and a new file written. As in DOS, a new FILE stands in
-// the listing that is written into it.
-int open_target(dos_view::folder& here, const std::string& name) {
+// A listing on its way into FILE: written under a name that DOS cannot see,
+// in the same folder, and renamed over FILE only once it is complete.
+struct pending_target {
+  std::string temporary;
+  std::string target;
+  int fd = -1;
+};
+
+// Starts the listing for FILE in the current directory as a new file. The
+// rename at the end replaces whatever that is not a folder stands at FILE's
+// name (a file that DOS takes for the same name, a link, a FIFO, a device)
+// without ever opening it, so that another name of the same file (a hard
+// link) is never written into and nothing outside the folder is reached.
+bool start_target(dos_view::folder& here, const std::string& name, pending_target* out) {
   const dos_view::entry* existing = here.find(name);
-  const std::string real = existing ? existing->real_name : name;
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-  int fd = open(real.c_str(), flags, 0666);
-  if (fd < 0 && errno == ELOOP && unlink(real.c_str()) == 0) fd = open(real.c_str(), flags, 0666);
-  if (fd >= 0 && existing == nullptr) here.add(real);
-  return fd;
+  out->target = existing ? existing->real_name : name;
+  char temporary[] = ".tarnsweep-listing-XXXXXX";
+  out->fd = mkostemp(temporary, O_CLOEXEC);
+  if (out->fd < 0) return false;
+  out->temporary = temporary;
+  // mkostemp makes the file for its owner alone; a listing is an ordinary file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(out->fd, 0666 & ~mask);
+  return true;
+}
+
+// Puts the complete listing in place; where anything failed, removes what was
+// written, so that no partial listing is ever left to be read.
+bool finish_target(pending_target* t, bool written) {
+  const bool closed = close(t->fd) == 0;
+  if (written && closed && rename(t->temporary.c_str(), t->target.c_str()) == 0) return true;
+  unlink(t->temporary.c_str());
+  return false;
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -105,6 +129,9 @@ bool write_all(int fd, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit makes a write fail, as a full disk does, rather than
+  // end the process with the partial listing in place.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc != 3 || (std::strcmp(argv[1], "/C") != 0 && std::strcmp(argv[1], "/c") != 0)) {
     return refuse("Usage: dosshell /C COMMAND");
   }
@@ -124,17 +151,18 @@ int main(int argc, char** argv) {
   // Of a large folder, only the names that can matter are kept.
   listed.only_for(dos_names::name_part(pattern));
 
-  int fd = STDOUT_FILENO;
-  if (arrow != std::string::npos) {
-    const std::string target = trim(text.substr(arrow + 1));
-    if (target.empty() || target.find_first_of("/\\ >") != std::string::npos) {
-      return refuse("File creation error");
-    }
-    here.only_for(target);
-    fd = open_target(here, target);
-    if (fd < 0) return refuse("File creation error");
+  if (arrow == std::string::npos) {
+    return write_all(STDOUT_FILENO, listing(listed, pattern)) ? 0 : refuse("Write failure");
   }
-  const bool written = write_all(fd, listing(listed, pattern));
-  if (fd != STDOUT_FILENO) close(fd);
-  return written ? 0 : refuse("Write failure");
+  const std::string target = trim(text.substr(arrow + 1));
+  if (target.empty() || target.find_first_of("/\\ >") != std::string::npos) {
+    return refuse("File creation error");
+  }
+  here.only_for(target);
+  pending_target pending;
+  if (!start_target(here, target, &pending)) return refuse("File creation error");
+  const bool written = write_all(pending.fd, listing(listed, pattern));
+  if (!finish_target(&pending, written))
+    return refuse(written ? "File creation error" : "Write failure");
+  return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "tests/process.h"
 #include "tests/temp_folder.h"
@@ -59,8 +60,9 @@ TEST(Dosshell, ListsInTheDos3Layout) {
   EXPECT_EQ(lines[1], " Volume in drive C has no label");
   EXPECT_EQ(lines[2].substr(0, 18), " Directory of  C:\\");
   EXPECT_EQ(lines[3], "");
-  EXPECT_EQ(lines[4], "NODELIST 31         5   1-02-26  12:30a");
-  EXPECT_EQ(lines[5], "NODELIST 300      123  11-22-89   1:05p");
+  // In the order of the names DOS gives them: NODELIST.300 before NODELIST.31.
+  EXPECT_EQ(lines[4], "NODELIST 300      123  11-22-89   1:05p");
+  EXPECT_EQ(lines[5], "NODELIST 31         5   1-02-26  12:30a");
   EXPECT_EQ(lines[6].substr(0, 18), "        2 File(s) ");
   EXPECT_EQ(lines[6].substr(lines[6].size() - 11), " bytes free");
 }
@@ -98,6 +100,52 @@ TEST(Dosshell, TheTargetReplacesAFileOfTheSameDosNameAndNeverALinksTarget) {
   EXPECT_EQ(t.read("outside/precious"), "keep");
   EXPECT_FALSE(std::filesystem::is_symlink("newestnl.$$$"));
   EXPECT_NE(t.read("newestnl.$$$").find("File not found"), std::string::npos);
+}
+
+// Whatever stands at the target's name, the listing becomes a new file there,
+// and nothing that the name led to is written into or opened.
+TEST(Dosshell, TheTargetIsAlwaysANewFile) {
+  struct target_case {
+    const char* name;
+    std::function<void()> setup;
+  };
+  const target_case cases[] = {
+      {"a hard link to a copy", [] { link("nodelist.020", "newestnl.$$$"); }},
+      {"a hard link to a file outside the folder",
+       [] { link("outside/precious", "newestnl.$$$"); }},
+      {"a FIFO", [] { mkfifo("newestnl.$$$", 0644); }},
+      {"a link", [] { symlink("outside/precious", "newestnl.$$$"); }},
+  };
+  for (const target_case& c : cases) {
+    temp_folder t;
+    std::filesystem::create_directory("outside");
+    t.write("outside/precious", "keep");
+    t.write("nodelist.020", "copy");
+    c.setup();
+    const process_result r = dosshell({"/C", "dir nodelist.* > newestnl.$$$"});
+    EXPECT_EQ(r.exit_code, 0) << c.name;
+    EXPECT_EQ(t.read("outside/precious"), "keep") << c.name;
+    EXPECT_EQ(t.read("nodelist.020"), "copy") << c.name;
+    struct stat st;
+    ASSERT_EQ(lstat("newestnl.$$$", &st), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_nlink, 1u) << c.name;
+    EXPECT_NE(t.read("newestnl.$$$").find("NODELIST 020"), std::string::npos) << c.name;
+    EXPECT_EQ(t.names(), (std::set<std::string>{"newestnl.$$$", "nodelist.020", "outside"}))
+        << c.name;
+  }
+}
+
+TEST(Dosshell, AFailedWriteLeavesNoListing) {
+  temp_folder t;
+  t.write("nodelist.020", "copy");
+  const process_result r =
+      run_process({"/bin/sh", "-c", "ulimit -f 0 && exec \"$0\" /C 'dir nodelist.* > newestnl.$$$'",
+                   DOSSHELL_BIN},
+                  {});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Write failure\n");
+  EXPECT_EQ(t.names(), std::set<std::string>{"nodelist.020"});
 }
 
 TEST(Dosshell, OtherCommandsAreRefused) {

@@ -234,11 +234,8 @@ bool device_error(uint8_t* code) {
   return device_error_recorded;
 }
 
-bool environment_value(const char* name, char* value, uint16_t capacity) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || std::strlen(v) + 1 > capacity) return false;
-  std::strcpy(value, v);
-  return true;
+const char* command_interpreter() {
+  return std::getenv("COMSPEC");
 }
 
 uint16_t exec(const char* program, const uint8_t* tail) {

@@ -165,11 +165,10 @@ TEST(HostCommand, StartFailuresAsDosCodes) {
   if (geteuid() != 0) {
     EXPECT_EQ(machine::exec((t.path() + "/not-a-program").c_str(), tail), 5);
   }
-  char value[8];
-  unsetenv("TARNSWEEP_TEST_UNSET");
-  EXPECT_FALSE(machine::environment_value("TARNSWEEP_TEST_UNSET", value, sizeof value));
-  setenv("TARNSWEEP_TEST_LONG", "longer than eight", 1);
-  EXPECT_FALSE(machine::environment_value("TARNSWEEP_TEST_LONG", value, sizeof value));
+  // A path of any length the host allows names the interpreter.
+  const std::string long_path = "/" + std::string(200, 'd') + "/" + std::string(200, 's');
+  setenv("COMSPEC", long_path.c_str(), 1);
+  EXPECT_EQ(std::string(machine::command_interpreter()), long_path);
 }
 
 TEST(HostCommand, TheInterpreterGetsSlashCAndTheTextAsTwoArguments) {

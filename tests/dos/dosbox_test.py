@@ -26,18 +26,29 @@ BANNER = [
     "",
 ]
 ROWS, COLUMNS = 25, 80
+BUFFER_BYTES = 80 * 50 * 2
+# Tiny programs for the tests: an interpreter that writes nothing (INT 20h),
+# 40-column text mode (INT 10h 0001h), and 50 rows (INT 10h 1112h, the 8x8 font).
+EXTRA_PROGRAMS = {
+    "NOTHING.COM": b"\xCD\x20",
+    "MODE40.COM": b"\xB8\x01\x00\xCD\x10\xC3",
+    "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
+}
 TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM")
 
 
 class Screen:
+    """The text screen as SCRDUMP.COM saved it, in the shape the BIOS gave it."""
+
     def __init__(self, dump):
-        cells = dump[: ROWS * COLUMNS * 2]
-        self.rows = [
-            cells[r * COLUMNS * 2 : (r + 1) * COLUMNS * 2 : 2].decode("cp437").rstrip()
-            for r in range(ROWS)
-        ]
-        self.attributes = [cells[r * COLUMNS * 2 + 1 :: 2][:COLUMNS] for r in range(ROWS)]
-        self.cursor = (dump[ROWS * COLUMNS * 2], dump[ROWS * COLUMNS * 2 + 1])
+        buffer, tail = dump[:BUFFER_BYTES], dump[BUFFER_BYTES:]
+        self.cursor = (tail[0], tail[1])
+        self.columns = tail[2] | (tail[3] << 8)
+        self.row_count = tail[4] + 1 if tail[4] else ROWS
+        width = self.columns * 2
+        cells = [buffer[r * width : (r + 1) * width] for r in range(self.row_count)]
+        self.rows = [row[::2].decode("cp437").rstrip() for row in cells]
+        self.attributes = [row[1::2] for row in cells]
 
 
 class Run:
@@ -47,6 +58,9 @@ class Run:
         self.drive = tempfile.mkdtemp(prefix="tarnsweep-dosbox-")
         for tool in TOOLS:
             shutil.copy(os.path.join(build, tool), self.drive)
+        for name, code in EXTRA_PROGRAMS.items():
+            with open(os.path.join(self.drive, name), "wb") as f:
+                f.write(code)
         for name, content in files.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(content)
@@ -54,16 +68,14 @@ class Run:
         if comspec is not None:
             lines.append("set COMSPEC=" + comspec)
         lines += before.splitlines() + commands.splitlines()
-        lines += [
-            "if errorlevel 1 goto bad",
-            "SCRDUMP SCREEN.BIN",
-            "echo 0> EXIT.TXT",
-            "goto end",
-            ":bad",
-            "SCRDUMP SCREEN.BIN",
-            "echo not 0> EXIT.TXT",
-            ":end",
-        ]
+        # The exit code, exactly: "if errorlevel N" is true for N and above, so
+        # the tests go from 255 down; a redirection on an "if" line would make
+        # its file whether or not the test holds, so each code has its label.
+        lines += ["if errorlevel %d goto code%d" % (n, n) for n in range(255, 0, -1)]
+        lines += ["goto code0"]
+        for n in range(256):
+            lines += [":code%d" % n, "echo %d> EXIT.TXT" % n, "goto dump"]
+        lines += [":dump", "SCRDUMP SCREEN.BIN"]
         self._write("RUN.BAT", "\r\n".join(lines) + "\r\n")
         conf = os.path.join(self.drive, "..", os.path.basename(self.drive) + ".conf")
         with open(conf, "w") as f:
@@ -98,7 +110,7 @@ class Run:
             return f.read().decode("cp437")
 
     def files(self):
-        skip = set(TOOLS) | {"RUN.BAT", "SCREEN.BIN", "EXIT.TXT", "STANDIN.SHT"}
+        skip = set(TOOLS) | set(EXTRA_PROGRAMS) | {"RUN.BAT", "SCREEN.BIN", "EXIT.TXT", "STANDIN.SHT"}
         return sorted(n for n in os.listdir(self.drive) if n not in skip)
 
     def close(self):
@@ -153,7 +165,7 @@ def without_comspec_reports_error_5(build):
     expect_equal(run.screen.cursor, (10, 25), "cursor after the report's closing blank")
     expect(all(a == 7 for a in run.screen.attributes[10][:25]), "report in attribute 7")
     expect_equal(run.files(), ["NODELIST.300", "NODELIST.310"], "nothing deleted, no listing")
-    expect_equal(run.exit, "0", "exit code")
+    expect_equal(run.exit, "5", "exit code")
     return run
 
 
@@ -163,7 +175,7 @@ def a_short_listing_reports_62_and_stays(build):
     run = Run(build, files, "TARNSWEP")
     expect_equal(run.screen.rows[10], "Error 62  at pgm-ctr: 352", "report")
     expect_equal(run.files(), ["NEWESTNL.$$$", "NODELIST.300", "NODELIST.310"], "files left")
-    expect_equal(run.exit, "0", "exit code")
+    expect_equal(run.exit, "62", "exit code")
     return run
 
 
@@ -186,17 +198,16 @@ def dos_1_is_refused(build):
 
 
 def too_little_memory_is_refused(build):
-    # loadfix takes all but a little conventional memory: enough to load the
-    # program, not enough for its data and stack.
+    # loadfix without a program keeps all but a little conventional memory
+    # taken, enough to load the program, not enough for its data and stack;
+    # the program then runs straight from the batch file, which sees its exit code.
     free_kib = 632 - LOADFIX_KIB
-    run = Run(build, copies("300", "310"), "loadfix -%d TARNSWEP > OUT.TXT" % LOADFIX_KIB)
-    out = run.read("OUT.TXT") or ""
-    # loadfix's own lines stand around it; the refusal has no line break of its own.
-    expect("\r\nProgram too big to fit in memory%d kb freed." % LOADFIX_KIB in out,
-           "standard output holds the refusal (about %d KiB free): %r" % (free_kib, out))
+    run = Run(build, copies("300", "310"), "loadfix -%d > NUL\r\nTARNSWEP > OUT.TXT" % LOADFIX_KIB)
+    expect_equal(run.read("OUT.TXT"), "Program too big to fit in memory",
+                 "standard output holds the refusal alone (about %d KiB free)" % free_kib)
     expect(not any(r.startswith("TARNSWEEP") for r in run.screen.rows), "no banner")
     expect_equal(run.files(), ["NODELIST.300", "NODELIST.310", "OUT.TXT"], "files left")
-    expect_equal(run.exit, "0", "exit code")
+    expect_equal(run.exit, "7", "exit code")
     return run
 
 
@@ -218,7 +229,55 @@ def from_the_bottom_row_the_report_stands_on_row_24(build):
     expect_equal(run.screen.rows[23], "Error 5  at pgm-ctr: 272", "report on row 24")
     expect_equal(run.screen.rows[24], "", "row 25 unchanged")
     expect_equal(run.screen.cursor, (23, 25), "cursor")
+    expect_equal(run.exit, "5", "exit code")
+    return run
+
+
+def only_day_numbered_copies_count(build):
+    run = Run(build, copies("318", "325", "1E2", "&H7", "098", "10"), "TARNSWEP")
+    # Of the days, 098 is the newest across the turn of the year, in any listing order.
+    expect_equal(run.files(), ["NODELIST.&H7", "NODELIST.098", "NODELIST.10", "NODELIST.1E2"],
+                 "files left")
+    expect_equal(run.screen.rows[9], "Done.", "Done.")
     expect_equal(run.exit, "0", "exit code")
+    return run
+
+
+def a_stale_listing_is_not_read(build):
+    # Left by an earlier run; the interpreter this time writes nothing.
+    files = copies("300", "310")
+    files["NEWESTNL.$$$"] = (
+        b"\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n"
+        + b"".join(b"NODELIST %s    123456  11-22-89  12:00p\r\n" % d for d in (b"300", b"305", b"310"))
+        + b"        3 File(s)    1234567 bytes free\r\n")
+    run = Run(build, files, "TARNSWEP", comspec="C:\\NOTHING.COM")
+    expect_equal(run.screen.rows[10], "Error 53  at pgm-ctr: 292", "report")
+    expect_equal(run.files(), ["NODELIST.300", "NODELIST.310"], "files left")
+    expect_equal(run.exit, "53", "exit code")
+    return run
+
+
+def the_report_shows_on_a_40_column_screen(build):
+    run = Run(build, copies("300", "310"), "MODE40\r\nset COMSPEC=\r\nTARNSWEP", comspec=None)
+    expect_equal(run.screen.columns, 40, "columns")
+    row = run.screen.cursor[0]
+    expect_equal(run.screen.rows[row], "Error 5  at pgm-ctr: 272", "report at the cursor's row")
+    expect_equal(run.screen.rows[row - 1], "", "the blank line the report starts below")
+    expect_equal(run.screen.cursor[1], 25, "cursor after the report's closing blank")
+    expect_equal(run.exit, "5", "exit code")
+    return run
+
+
+def the_report_shows_on_a_50_row_screen(build):
+    run = Run(build, copies("300", "310"), "ROWS50\r\n" + "echo.\r\n" * 49 +
+              "set COMSPEC=\r\nTARNSWEP", comspec=None)
+    expect_equal(run.screen.row_count, 50, "rows")
+    expect_equal(run.screen.rows[48], "Error 5  at pgm-ctr: 272", "report on the last but one row")
+    expect_equal(run.screen.rows[49], "", "the last row unchanged")
+    expect_equal(run.screen.rows[47], "", "the blank line above the report")
+    expect_equal(run.screen.rows[46], "Working, keep your shirt on...", "the banner above")
+    expect_equal(run.screen.cursor, (48, 25), "cursor")
+    expect_equal(run.exit, "5", "exit code")
     return run
 
 
@@ -232,6 +291,10 @@ SCENARIOS = [
     too_little_memory_is_refused,
     from_the_bottom_row_the_banner_scrolls,
     from_the_bottom_row_the_report_stands_on_row_24,
+    only_day_numbered_copies_count,
+    a_stale_listing_is_not_read,
+    the_report_shows_on_a_40_column_screen,
+    the_report_shows_on_a_50_row_screen,
 ]
 
 

@@ -17,17 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sim::pc& pc = sim::machine();
   pc.shell = sim::interpreter::writes;
   pc.output.assign(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(sim::run() == 0, "exit code %d", pc.exit_code);
+  const int exit_code = sim::run();
   FUZZ_CHECK(pc.ended_by == "4Ch", "ended by %s", pc.ended_by.c_str());
 
   size_t line_ends = 0;
   for (size_t i = 0; i < size; ++i) line_ends += data[i] == '\r' || data[i] == '\n';
-  const std::vector<std::string> finds = sim::calls("find_first ");
+  // The stale listing is searched for first, this run's listing last.
+  const std::vector<std::string>& searched = pc.searched;
+  FUZZ_CHECK(!searched.empty() && searched.front() == "newestnl.$$$", "no stale listing search");
   size_t copy_deletions = 0;
-  for (size_t i = 0; i < finds.size(); ++i) {
-    const std::string name = deleted_name(finds[i]);
+  for (size_t i = 1; i < searched.size(); ++i) {
+    const std::string& name = searched[i];
     if (name == "newestnl.$$$") {
-      FUZZ_CHECK(i + 1 == finds.size(), "the listing deleted before the end");
+      FUZZ_CHECK(i + 1 == searched.size(), "the listing deleted before the end");
       continue;
     }
     FUZZ_CHECK(copy_name(name), "deleted %s", name.c_str());
@@ -40,10 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool done = sim::calls("report").empty();
   FUZZ_CHECK(sim::calls("report").size() <= 1, "more than one report");
   FUZZ_CHECK(done == !sim::has_file("newestnl.$$$"), "the listing file left after Done.");
-  if (!done) {
+  if (done) {
+    FUZZ_CHECK(exit_code == 0, "exit code %d after Done.", exit_code);
+  } else {
     const std::string report = sim::row_text(10);
     FUZZ_CHECK(report.rfind("Error ", 0) == 0 && report.find("  at pgm-ctr: ") != std::string::npos,
                "report %s", report.c_str());
+    // A failed run ends with its error number, never with the 0 of success.
+    FUZZ_CHECK(exit_code == std::atoi(report.c_str() + 6) && exit_code != 0,
+               "exit code %d after %s", exit_code, report.c_str());
   }
   return 0;
 }
