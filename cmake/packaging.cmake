@@ -1,4 +1,4 @@
-# Installing the Linux program and its documentation.
+# Installing the Linux program and its documentation, and the DOS texts.
 include(GNUInstallDirs)
 
 # The one version number, from project(), for --version.
@@ -30,3 +30,23 @@ License: TARNSWEEP
 ")
 install(FILES README.md LICENSE ${CMAKE_CURRENT_BINARY_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+
+# The DOS program with its manual and the description that BBS file areas
+# show, as DOS text. Left out of a plain install; cpack puts them in the zip.
+if(TARNSWEEP_DOS)
+  function(dos_text name)
+    add_custom_command(OUTPUT ${real_mode_dir}/${name}
+      COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/doc/${name}
+              -DOUT=${real_mode_dir}/${name} -DPROJECT_VERSION=${PROJECT_VERSION} ${ARGN}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/dos-text.cmake
+      DEPENDS doc/${name} cmake/dos-text.cmake
+      COMMENT "Making ${name}")
+  endfunction()
+  dos_text(TARNSWEP.TXT -DMAX_WIDTH=79)
+  dos_text(FILE_ID.DIZ -DMAX_WIDTH=45 -DMAX_LINES=10)
+  add_custom_target(dos_texts ALL
+    DEPENDS ${real_mode_dir}/TARNSWEP.TXT ${real_mode_dir}/FILE_ID.DIZ)
+  install(FILES ${real_mode_dir}/TARNSWEP.COM ${real_mode_dir}/FILE_ID.DIZ
+                ${real_mode_dir}/TARNSWEP.TXT
+          DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
+endif()
