@@ -1,4 +1,6 @@
-# Installing the Linux program and its documentation, and the DOS texts.
+# Installing, and the packages that cpack makes in the build folder: a Debian
+# package of the Linux program (component linux) and, with TARNSWEEP_DOS, a
+# zip of the DOS program for a BBS file area (component dos).
 include(GNUInstallDirs)
 
 # The one version number, from project(), for --version.
@@ -49,4 +51,38 @@ if(TARNSWEEP_DOS)
   install(FILES ${real_mode_dir}/TARNSWEP.COM ${real_mode_dir}/FILE_ID.DIZ
                 ${real_mode_dir}/TARNSWEP.TXT
           DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
+endif()
+
+set(CPACK_PACKAGE_NAME tarnsweep)
+set(CPACK_PACKAGE_VENDOR "the TARNSWEEP authors")
+set(CPACK_PACKAGE_CONTACT "${TARNSWEEP_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the newest nodelist copy, deletes the older ones")
+set(CPACK_GENERATOR DEB)
+if(TARNSWEEP_DOS)
+  list(APPEND CPACK_GENERATOR ZIP)
+endif()
+# Each generator packs its own component (cmake/cpack-generators.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-generators.cmake)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+
+set(CPACK_DEBIAN_LINUX_PACKAGE_NAME tarnsweep)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LINUX_DESCRIPTION
+"Run in a folder of dated nodelist copies named nodelist.NNN, NNN the day
+of the year, tarnsweep keeps the newest copy and deletes the older ones,
+taking two day numbers 100 or more apart as a turn of the year. No other
+file is touched. It lists the folder the way DOS does, through a command
+interpreter of its own that writes the listing of the DOS 3 dir, and its
+exit code is the error number of a failure, for cron and systemd timers.")
+
+set(CPACK_ARCHIVE_DOS_FILE_NAME tarnsweep-${PROJECT_VERSION}-dos)
+
+include(CPack)
+cpack_add_component(linux DISPLAY_NAME "tarnsweep for Linux")
+if(TARNSWEEP_DOS)
+  cpack_add_component(dos DISPLAY_NAME "TARNSWEP.COM for DOS")
 endif()
