@@ -86,3 +86,29 @@ cpack_add_component(linux DISPLAY_NAME "tarnsweep for Linux")
 if(TARNSWEEP_DOS)
   cpack_add_component(dos DISPLAY_NAME "TARNSWEP.COM for DOS")
 endif()
+
+# What a user gets from the install and the packages (tests/package).
+if(TARNSWEEP_TESTS)
+  set(package_scenarios
+    install_lays_out_the_linux_files_only
+    installed_program_prunes_without_comspec
+    cpack_makes_the_deb_and_the_zip
+    deb_has_its_fields_and_only_its_files
+    deb_program_prunes_without_comspec
+    manual_page_passes_mandoc_lint
+    exit_code_tables_agree)
+  if(TARNSWEEP_DOS)
+    list(APPEND package_scenarios
+      dos_zip_holds_exactly_the_program_and_its_texts
+      dos_zip_file_id_diz_fits_a_file_area
+      dos_zip_manual_is_dos_text)
+    set(dos ON)
+  else()
+    set(dos OFF)
+  endif()
+  foreach(scenario ${package_scenarios})
+    add_test(NAME package.${scenario}
+      COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_test.py
+              ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${dos} ${scenario})
+  endforeach()
+endif()
