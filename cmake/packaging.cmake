@@ -3,9 +3,6 @@
 # zip of the DOS program for a BBS file area (component dos).
 include(GNUInstallDirs)
 
-# The one version number, from project(), for --version.
-add_compile_definitions(TARNSWEEP_VERSION="${PROJECT_VERSION}")
-
 set(TARNSWEEP_MAINTAINER "TARNSWEEP maintainers <tarnsweep@localhost>"
     CACHE STRING "The maintainer named in the Debian package")
 

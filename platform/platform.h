@@ -71,6 +71,12 @@ void delete_file(const char* name, uint16_t length, location where);
 // nothing where nothing does.
 void delete_if_present(const char* name, uint16_t length, location where);
 
+// The rule has judged the copies of the listing: name (length bytes, not
+// terminated) is the copy it keeps; length is 0 where it keeps none. Called
+// once, at the end of a pass that completes. Nothing is done on DOS; the
+// Linux host shows it in its dry and verbose runs.
+void copies_judged(const char* name, uint16_t length);
+
 // Closes every file that open_input opened and close_file has not closed,
 // ignoring failures. Never ends the run.
 void close_open_files();

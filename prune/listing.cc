@@ -173,6 +173,7 @@ void listing_pass() {
       consider_line(line);
     }
   }
+  end_lines();
   platform::close_file(reader.handle(), locations::close_listing);
   platform::delete_file(listing_file, sizeof listing_file - 1, locations::delete_listing);
 }

@@ -58,3 +58,5 @@ void listing_pass();
 // Hooks filled by the newest-copy rule.
 void begin_lines();
 void consider_line(text line);
+// After the last line: hands the copy the rule keeps to the platform.
+void end_lines();

@@ -19,14 +19,17 @@ void set_newest(text ext) {
   newest_length = ext.length;
 }
 
-// The name is the prefix and the losing bytes as they are: no case change,
-// blanks kept.
-void delete_copy(text ext) {
-  char name[prefix_length + ext_length];
+// A copy's name: the prefix and the extension's bytes as they are, no case
+// change. Gives its length.
+uint16_t copy_name(text ext, char* name) {
   for (uint16_t i = 0; i < prefix_length; ++i) name[i] = copy_prefix[i];
   for (uint16_t i = 0; i < ext.length; ++i) name[prefix_length + i] = ext.bytes[i];
-  platform::delete_file(name, static_cast<uint16_t>(prefix_length + ext.length),
-                        locations::delete_losing_copy);
+  return static_cast<uint16_t>(prefix_length + ext.length);
+}
+
+void delete_copy(text ext) {
+  char name[prefix_length + ext_length];
+  platform::delete_file(name, copy_name(ext, name), locations::delete_losing_copy);
 }
 
 }  // namespace
@@ -73,6 +76,14 @@ text newest_ext() {
 
 void begin_lines() {
   set_newest(start_text);
+}
+
+void end_lines() {
+  char name[prefix_length + ext_length];
+  const text newest = newest_ext();
+  // While newest_ext is "000", no copy has been taken.
+  const uint16_t length = compare_ext(newest, start_text) > 0 ? copy_name(newest, name) : 0;
+  platform::copies_judged(name, length);
 }
 
 void consider_line(text line) {

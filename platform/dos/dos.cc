@@ -183,6 +183,8 @@ void report_out(const char* text, uint16_t length) {
   video(video_set_cursor, page, 0, static_cast<uint16_t>((at.row << 8) | column));
 }
 
+void copies_judged(const char*, uint16_t) {}
+
 uint8_t dos_major_version() {
   return static_cast<uint8_t>(dos(dos_version).ax & 0xFF);
 }

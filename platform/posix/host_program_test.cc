@@ -27,63 +27,319 @@ const std::vector<std::string> banner = {
     " ",
 };
 
-process_result tarnsweep(bool with_comspec = true, bool with_terminal = true) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  if (with_comspec) env.push_back(std::string("COMSPEC=") + DOSSHELL_BIN);
-  return run_process({TARNSWEEP_BIN}, env, with_terminal);
+// The banner as plain text, each line ended by one line feed.
+std::string plain(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
 }
 
-TEST(HostProgram, PrunesTheFolderShowingBannerAndDoneOnTheTerminalOnly) {
-  temp_folder t;
-  for (const char* n :
-       {"nodelist.300", "nodelist.310", "nodelist.005", "nodediff.300", "notes.txt"}) {
-    t.write(n, "x");
+std::vector<std::string> with(std::vector<std::string> lines, const std::string& last) {
+  lines.push_back(last);
+  return lines;
+}
+
+const char* const unset = nullptr;
+
+// The command line and where the output goes. The folder holds three copies
+// (one in capitals), a compressed copy and a file that is no copy; listed in
+// DOS's order 005, 300, 310, the run keeps NODELIST.005 across the turn of
+// the year and deletes the other two.
+struct cli_case {
+  const char* name;
+  std::vector<std::string> args;
+  bool terminal;
+  const char* comspec;  // unset: no COMSPEC at all; otherwise COMSPEC=... ("" is empty)
+  std::string out;      // standard output; with out_starts, only its start
+  bool out_starts;
+  std::string err;
+  std::vector<std::string> rows;  // of the pseudo-terminal
+  int exit_code;
+  bool pruned;  // else every file is left
+};
+
+const std::set<std::string> folder = {"NODELIST.005", "nodelist.300", "nodelist.310",
+                                      "nodelist.z01", "notes.txt"};
+const std::set<std::string> pruned = {"NODELIST.005", "nodelist.z01", "notes.txt"};
+const std::string usage = "Usage: tarnsweep [-hVqnv]\n";
+const std::string would =
+    "would delete nodelist.300\nwould delete nodelist.310\n"
+    "would keep NODELIST.005\n";
+const std::string did = "deleted nodelist.300\ndeleted nodelist.310\nkept NODELIST.005\n";
+
+TEST(HostProgram, CommandLineAndOutput) {
+  const std::string dosshell = DOSSHELL_BIN;
+  const std::string report5 = report_text(5, locations::run_listing_command) + " ";
+  const cli_case cases[] = {
+      {"a terminal shows the banner and Done.",
+       {},
+       true,
+       DOSSHELL_BIN,
+       "",
+       false,
+       "",
+       with(with(banner, "Done."), ""),
+       0,
+       true},
+      {"without a terminal the lines are plain text on standard error",
+       {},
+       false,
+       DOSSHELL_BIN,
+       "",
+       false,
+       plain(with(banner, "Done.")),
+       {""},
+       0,
+       true},
+      {"no COMSPEC: the dosshell built with the program",
+       {},
+       false,
+       unset,
+       "",
+       false,
+       plain(with(banner, "Done.")),
+       {""},
+       0,
+       true},
+      {"COMSPEC set but empty names no interpreter",
+       {},
+       false,
+       "",
+       "",
+       false,
+       plain(banner) + report5 + "\n",
+       {""},
+       5,
+       false},
+      {"on a terminal the report is followed by a line break",
+       {},
+       true,
+       "",
+       "",
+       false,
+       "",
+       with(with(with(banner, ""), report5), ""),
+       5,
+       false},
+      {"quiet", {"-q"}, false, DOSSHELL_BIN, "", false, "", {""}, 0, true},
+      {"quiet on a terminal", {"--quiet"}, true, DOSSHELL_BIN, "", false, "", {""}, 0, true},
+      {"quiet, and a failure still shows",
+       {"-q"},
+       false,
+       "",
+       "",
+       false,
+       report5 + "\n",
+       {""},
+       5,
+       false},
+      {"help", {"-h"}, false, DOSSHELL_BIN, usage, true, "", {""}, 0, false},
+      {"help, long", {"--help"}, true, DOSSHELL_BIN, usage, true, "", {""}, 0, false},
+      {"version",
+       {"-V"},
+       false,
+       DOSSHELL_BIN,
+       std::string("tarnsweep ") + TARNSWEEP_VERSION + "\n",
+       false,
+       "",
+       {""},
+       0,
+       false},
+      {"version, long",
+       {"--version"},
+       false,
+       DOSSHELL_BIN,
+       std::string("tarnsweep ") + TARNSWEEP_VERSION + "\n",
+       false,
+       "",
+       {""},
+       0,
+       false},
+      {"an unknown option", {"-x"}, false, DOSSHELL_BIN, "", false, usage, {""}, 2, false},
+      {"an unknown long option",
+       {"--force"},
+       false,
+       DOSSHELL_BIN,
+       "",
+       false,
+       usage,
+       {""},
+       2,
+       false},
+      {"an unknown option bundled", {"-qx"}, false, DOSSHELL_BIN, "", false, usage, {""}, 2, false},
+      {"a folder as an operand is refused, not pruned",
+       {"/some/folder"},
+       false,
+       DOSSHELL_BIN,
+       "",
+       false,
+       usage,
+       {""},
+       2,
+       false},
+      {"an operand after options",
+       {"-q", "."},
+       false,
+       DOSSHELL_BIN,
+       "",
+       false,
+       usage,
+       {""},
+       2,
+       false},
+      {"dry run",
+       {"-n"},
+       false,
+       DOSSHELL_BIN,
+       would,
+       false,
+       plain(with(banner, "Done.")),
+       {""},
+       0,
+       false},
+      {"dry run, long, on a terminal",
+       {"--dry-run"},
+       true,
+       DOSSHELL_BIN,
+       would,
+       false,
+       "",
+       with(with(banner, "Done."), ""),
+       0,
+       false},
+      {"verbose",
+       {"-v"},
+       false,
+       DOSSHELL_BIN,
+       did,
+       false,
+       plain(with(banner, "Done.")),
+       {""},
+       0,
+       true},
+      {"dry run and verbose bundled is a dry run",
+       {"-nv"},
+       false,
+       DOSSHELL_BIN,
+       would,
+       false,
+       plain(with(banner, "Done.")),
+       {""},
+       0,
+       false},
+      {"dry run and verbose is a dry run",
+       {"--verbose", "--dry-run"},
+       false,
+       DOSSHELL_BIN,
+       would,
+       false,
+       plain(with(banner, "Done.")),
+       {""},
+       0,
+       false},
+      {"quiet and verbose: only what went",
+       {"-qv"},
+       false,
+       DOSSHELL_BIN,
+       did,
+       false,
+       "",
+       {""},
+       0,
+       true},
+  };
+  for (const cli_case& c : cases) {
+    temp_folder t;
+    for (const std::string& name : folder) t.write(name, "x");
+    std::vector<std::string> argv = {TARNSWEEP_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (c.comspec != unset) env.push_back(std::string("COMSPEC=") + c.comspec);
+    const process_result r = run_process(argv, env, c.terminal);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    if (c.out_starts) {
+      EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.name;
+    } else {
+      EXPECT_EQ(r.out, c.out) << c.name;
+    }
+    EXPECT_EQ(r.err, c.err) << c.name;
+    // No carriage return and no escape code reach a log.
+    if (!c.terminal) {
+      EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(terminal_rows(r.terminal), c.rows) << c.name << "\n" << r.terminal;
+    EXPECT_EQ(t.names(), c.pruned ? pruned : folder) << c.name;
   }
-  const process_result r = tarnsweep();
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  std::vector<std::string> expected = banner;
-  expected.push_back("Done.");
-  expected.push_back("");
-  EXPECT_EQ(terminal_rows(r.terminal), expected) << r.terminal;
-  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.005", "nodediff.300", "notes.txt"}));
-}
-
-TEST(HostProgram, WithoutComspecTheReportShowsError5AndNothingIsTouched) {
-  temp_folder t;
-  t.write("nodelist.300");
-  t.write("nodelist.310");
-  const process_result r = tarnsweep(false);
-  EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.out, "");
-  const std::vector<std::string> rows = terminal_rows(r.terminal);
-  ASSERT_EQ(rows.size(), 11u) << r.terminal;
-  EXPECT_EQ(rows[9], "");
-  EXPECT_EQ(rows[10], "Error 5  at pgm-ctr: 272 ");
-  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.300", "nodelist.310"}));
 }
 
 TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheListingStays) {
-  temp_folder t;
-  t.write("nodelist.300");
-  t.write("nodelist.310");
-  t.write("nodelist.320");
-  chmod("nodelist.310", 0444);
-  const process_result r = tarnsweep();
-  EXPECT_EQ(r.exit_code, 75);
-  EXPECT_EQ(terminal_rows(r.terminal).back(), "Error 75  at pgm-ctr: 432 ");
-  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.310", "nodelist.320", "newestnl.$$$"}));
+  for (const char* option : {"-v", "-n"}) {
+    temp_folder t;
+    t.write("nodelist.300");
+    t.write("nodelist.310");
+    t.write("nodelist.320");
+    chmod("nodelist.310", 0444);
+    const process_result r =
+        run_process({TARNSWEEP_BIN, option}, {std::string("COMSPEC=") + DOSSHELL_BIN}, true);
+    // The dry run stops where the real run would, with the same report.
+    EXPECT_EQ(r.exit_code, 75) << option;
+    std::vector<std::string> rows = terminal_rows(r.terminal);
+    ASSERT_GE(rows.size(), 2u) << option;
+    EXPECT_EQ(rows[rows.size() - 2], "Error 75  at pgm-ctr: 432 ") << option;
+    const bool dry = std::string(option) == "-n";
+    EXPECT_EQ(r.out, dry ? "would delete nodelist.300\n" : "deleted nodelist.300\n") << option;
+    EXPECT_EQ(t.names(),
+              dry ? (std::set<std::string>{"nodelist.300", "nodelist.310", "nodelist.320",
+                                           "newestnl.$$$"})
+                  : (std::set<std::string>{"nodelist.310", "nodelist.320", "newestnl.$$$"}))
+        << option;
+  }
 }
 
-TEST(HostProgram, WithNoControllingTerminalTheScreenIsStandardError) {
+// What a dry run says it would delete is what the real run then deletes.
+TEST(HostProgram, TheDryRunPredictsTheRealRun) {
   temp_folder t;
-  t.write("nodelist.300");
-  const process_result r = tarnsweep(true, false);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.substr(0, 33), "TARNSWEEP 1.1  [November 22/89]\n\r");
-  EXPECT_NE(r.err.find("Done.\n\r"), std::string::npos);
+  // Twenty copies across a turn of the year, in mixed case, among other files.
+  const std::vector<std::string> copies = {
+      "nodelist.301", "NODELIST.308", "nodelist.315", "NodeList.322", "nodelist.329",
+      "nodelist.336", "NODELIST.343", "nodelist.350", "nodelist.357", "nodelist.364",
+      "NODELIST.005", "nodelist.012", "nodelist.019", "nodelist.026", "Nodelist.033",
+      "nodelist.040", "nodelist.047", "NODELIST.054", "nodelist.061", "nodelist.068"};
+  for (const std::string& name : copies) t.write(name, "x");
+  for (const char* other : {"nodelist.z61", "nodelist.a54", "nodediff.068", "nodelist.txt",
+                            "NODELIST.BAK", "nodelist.0681"}) {
+    t.write(other, "other");
+  }
+  const std::set<std::string> before = t.names();
+  const std::vector<std::string> env = {std::string("COMSPEC=") + DOSSHELL_BIN};
+  const process_result dry = run_process({TARNSWEEP_BIN, "-n"}, env);
+  EXPECT_EQ(dry.exit_code, 0);
+  EXPECT_EQ(t.names(), before);
+  const process_result real = run_process({TARNSWEEP_BIN, "--verbose"}, env);
+  EXPECT_EQ(real.exit_code, 0);
+  // Line for line the same, "would delete" for "deleted" and "would keep" for "kept".
+  std::string predicted = dry.out;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"would delete ", "deleted "},
+                                 {"would keep ", "kept "}}) {
+    for (size_t at; (at = predicted.find(from)) != std::string::npos;) {
+      predicted.replace(at, from.size(), to);
+    }
+  }
+  EXPECT_EQ(real.out, predicted);
+  // What left the folder is what the verbose run named.
+  std::set<std::string> gone;
+  for (const std::string& name : before) {
+    if (t.names().count(name) == 0) gone.insert(name);
+  }
+  std::set<std::string> deleted;
+  size_t lines = 0;
+  for (size_t at = 0; (at = real.out.find("deleted ", at)) != std::string::npos; ++lines) {
+    at += 8;
+    deleted.insert(real.out.substr(at, real.out.find('\n', at) - at));
+  }
+  EXPECT_EQ(lines, 19u);
+  EXPECT_EQ(deleted, gone);
+  EXPECT_NE(real.out.find("kept nodelist.068\n"), std::string::npos) << real.out;
 }
 
 // Folders as sysops keep them: each row the files before, how the program is

@@ -1,7 +1,9 @@
-// The Linux host. The screen is the controlling terminal (standard error
-// where there is none), drawn in the PC's glyphs; files are the current
-// directory seen as DOS sees it; the command interpreter is the program that
-// COMSPEC names, started without a shell in between.
+// The Linux host. The screen is the controlling terminal, drawn in the PC's
+// glyphs; where there is none (cron, systemd), its lines go to standard error
+// as plain text. Files are the current directory seen as DOS sees it; the
+// command interpreter is the program that COMSPEC names (where it is unset,
+// the dosshell installed with this program), started without a shell in
+// between.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/dos_view.h"
+#include "platform/posix/run_mode.h"
 
 extern char** environ;
 
@@ -76,46 +79,78 @@ struct search {
   size_t index = 0;
 } current_search;
 
-int screen_fd() {
-  static const int fd = [] {
-    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    return tty >= 0 ? tty : STDERR_FILENO;
-  }();
-  return fd;
+run_mode::options mode;
+
+// From the end of the listing command to copies_judged, the removals are the
+// rule's deletions of copies; the stale listing before and the listing after
+// are removed in every mode.
+bool judging_copies = false;
+
+// Writes every byte where it can; a screen or output that has gone away is
+// no reason to stop the run.
+void write_all(int fd, const char* bytes, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(fd, bytes + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    done += static_cast<size_t>(w);
+  }
 }
 
-void screen_write(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(screen_fd(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+void write_all(int fd, const std::string& bytes) {
+  write_all(fd, bytes.data(), bytes.size());
+}
+
+struct screen {
+  int fd;
+  bool terminal;
+  bool at_line_start = true;  // plain text only
+};
+
+screen& the_screen() {
+  static screen s = [] {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return tty >= 0 ? screen{tty, isatty(tty) != 0} : screen{STDERR_FILENO, false};
+  }();
+  return s;
 }
 
 // A line feed moves one row down without going to column 1, as the video
 // BIOS does: on a terminal that is the index control (ESC D), since a bare
 // LF there also returns the carriage.
-const std::string& line_feed_bytes() {
-  static const std::string bytes = isatty(screen_fd()) ? "\033D" : "\n";
-  return bytes;
-}
-
-std::string screen_bytes(uint8_t byte) {
+std::string terminal_bytes(uint8_t byte) {
   switch (byte) {
     case bell:
       return "\a";
     case backspace:
       return "\b";
     case line_feed:
-      return line_feed_bytes();
+      return "\033D";
     case carriage_return:
       return "\r";
     default:
       return cp437_glyph(byte);
   }
 }
+
+// Plain text for a log: each line ended by one line feed, no carriage
+// return and no other control.
+std::string plain_bytes(uint8_t byte) {
+  switch (byte) {
+    case bell:
+    case backspace:
+    case carriage_return:
+      return "";
+    case line_feed:
+      return "\n";
+    default:
+      return cp437_glyph(byte);
+  }
+}
+
+// The name of the file as the host holds it, for what the run reports.
+std::string real_name(const char* dos_name);
 
 // Turns a host error into the DOS error code that stands for it, recording
 // the device errors (a read-only file system, an I/O error) as the
@@ -185,11 +220,36 @@ uint16_t exec_error(const char* program, int e) {
 namespace platform {
 
 void teletype_out(register_set& regs) {
-  screen_write(screen_bytes(static_cast<uint8_t>(regs.ax & 0xFF)));
+  // The banner and "Done." are all that pass here.
+  if (mode.quiet) return;
+  screen& out = the_screen();
+  const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
+  if (out.terminal) {
+    write_all(out.fd, terminal_bytes(byte));
+    return;
+  }
+  const std::string bytes = plain_bytes(byte);
+  if (!bytes.empty()) out.at_line_start = bytes == "\n";
+  write_all(out.fd, bytes);
 }
 
 void report_out(const char* text, uint16_t length) {
-  screen_write(line_feed_bytes() + "\r" + std::string(text, length));
+  screen& out = the_screen();
+  // On a terminal the report stands below the cursor as on the PC's screen,
+  // and a line break follows it so that the shell's prompt starts on a line
+  // of its own; in plain text it is a line of its own.
+  if (out.terminal) {
+    write_all(out.fd, "\033D\r" + std::string(text, length) + "\r\n");
+  } else {
+    write_all(out.fd, (out.at_line_start ? "" : "\n") + std::string(text, length) + "\n");
+  }
+}
+
+void copies_judged(const char* name, uint16_t length) {
+  judging_copies = false;
+  if (length == 0 || !(mode.dry_run || mode.verbose)) return;
+  const std::string kept = real_name(std::string(name, length).c_str());
+  write_all(STDOUT_FILENO, (mode.dry_run ? "would keep " : "kept ") + kept + "\n");
 }
 
 uint8_t dos_major_version() {
@@ -204,14 +264,8 @@ uint16_t needed_paragraphs() {
 
 void string_out(const char* dollar_ended) {
   const char* end = std::strchr(dollar_ended, '$');
-  const size_t n = end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended);
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = write(STDOUT_FILENO, dollar_ended + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
+  write_all(STDOUT_FILENO, dollar_ended,
+            end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended));
 }
 
 void terminate_program() {
@@ -234,8 +288,28 @@ bool device_error(uint8_t* code) {
   return device_error_recorded;
 }
 
+// The dosshell built or installed with this program, found from the
+// program's own file: in libexec after an install, beside it in a build
+// folder. Never a path fixed at build time, so that any prefix works.
+std::string own_interpreter() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  const std::string exe(self, static_cast<size_t>(n));
+  const std::string dir = exe.substr(0, exe.find_last_of('/') + 1);
+  for (const char* candidate : {"../libexec/tarnsweep/dosshell", "dosshell"}) {
+    const std::string path = dir + candidate;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// An explicit COMSPEC wins; one that is set but empty names no interpreter,
+// as "set COMSPEC=" leaves none on DOS.
 const char* command_interpreter() {
-  return std::getenv("COMSPEC");
+  if (const char* v = std::getenv("COMSPEC")) return *v != '\0' ? v : nullptr;
+  static const std::string own = own_interpreter();
+  return own.empty() ? nullptr : own.c_str();
 }
 
 uint16_t exec(const char* program, const uint8_t* tail) {
@@ -252,6 +326,7 @@ uint16_t exec(const char* program, const uint8_t* tail) {
   int status;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  judging_copies = true;
   return no_error;
 }
 
@@ -341,10 +416,34 @@ uint16_t remove(const char* path_text) {
   if (!S_ISREG(st.st_mode)) return dos_file_not_found;
   // A file its owner may not write is read-only to DOS, whoever runs the program.
   if ((st.st_mode & S_IWUSR) == 0) return dos_access_denied;
-  if (unlinkat(f.fd(), e->real_name.c_str(), 0) != 0) return dos_error(errno);
+  const std::string name = e->real_name;
+  if (judging_copies && mode.dry_run) {
+    // Checked as the removal would be, up to the folder's own permission.
+    if (faccessat(f.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) return dos_error(errno);
+  } else if (unlinkat(f.fd(), name.c_str(), 0) != 0) {
+    return dos_error(errno);
+  }
   e->removed = true;
   f.forget(*e);
+  if (judging_copies && (mode.dry_run || mode.verbose)) {
+    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + name + "\n");
+  }
   return no_error;
 }
 
 }  // namespace platform::machine
+
+void run_mode::set(const options& o) {
+  mode = o;
+}
+
+namespace {
+
+std::string real_name(const char* dos_name) {
+  const std::string path = dos_name;
+  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
+  const dos_view::entry* e = f.error() == 0 ? f.find(dos_names::name_part(path)) : nullptr;
+  return e != nullptr ? e->real_name : path;
+}
+
+}  // namespace

@@ -285,6 +285,10 @@ void report_out(const char* text, uint16_t length) {
   }
 }
 
+void copies_judged(const char* name, uint16_t length) {
+  the_pc->kept.push_back(std::string(name, length));
+}
+
 uint8_t dos_major_version() {
   sim::log("version");
   return the_pc->dos_major;

@@ -85,6 +85,8 @@ struct pc {
   std::vector<std::string> searched;
   std::vector<std::string> removed;
   std::vector<std::string> opened;
+  // The copy the rule kept, as it told at the end of each pass ("" for none).
+  std::vector<std::string> kept;
 
   std::vector<fault> faults;
   // One line per call, with its arguments and result; the teletype calls

@@ -1,0 +1,20 @@
+// How the command line asks the Linux host to run the program: the core
+// runs the same in every mode; what changes is what the host shows and
+// whether it removes the copies the rule gives up.
+#pragma once
+
+namespace run_mode {
+
+struct options {
+  // No banner and no "Done."; a failure report still shows.
+  bool quiet = false;
+  // The copies stay: each deletion the rule makes is checked as the real one
+  // would be and written to standard output as "would delete NAME".
+  bool dry_run = false;
+  // Each copy deleted is written to standard output as "deleted NAME".
+  bool verbose = false;
+};
+
+void set(const options& o);
+
+}  // namespace run_mode
