@@ -10,7 +10,20 @@ set(TARNSWEEP_MAINTAINER "TARNSWEEP maintainers <tarnsweep@localhost>"
 # its own folder.
 install(TARGETS tarnsweep DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT linux)
 install(TARGETS dosshell DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarnsweep COMPONENT linux)
-install(FILES doc/tarnsweep.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT linux)
+# The manual page and the change log compressed as Debian's policy asks
+# (gzip -9n: no name or time stamp, so the package builds the same twice);
+# man reads the page as it is.
+find_program(GZIP gzip REQUIRED)
+foreach(doc tarnsweep.1 changelog)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${doc}.gz
+    COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/doc/${doc} > ${CMAKE_CURRENT_BINARY_DIR}/${doc}.gz
+    DEPENDS doc/${doc}
+    COMMENT "Compressing ${doc}")
+endforeach()
+add_custom_target(compressed_docs ALL
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tarnsweep.1.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tarnsweep.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT linux)
 
 # Debian's copyright file: LICENSE in the machine-readable layout.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
@@ -28,6 +41,7 @@ License: TARNSWEEP
  ${license}
 ")
 install(FILES README.md LICENSE ${CMAKE_CURRENT_BINARY_DIR}/copyright
+              ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
 
 # The DOS program with its manual and the description that BBS file areas

@@ -30,8 +30,9 @@ INSTALLED = [
     "libexec/tarnsweep/dosshell",
     "share/doc/tarnsweep/LICENSE",
     "share/doc/tarnsweep/README.md",
+    "share/doc/tarnsweep/changelog.gz",
     "share/doc/tarnsweep/copyright",
-    "share/man/man1/tarnsweep.1",
+    "share/man/man1/tarnsweep.1.gz",
 ]
 DOS_FILES = ["FILE_ID.DIZ", "TARNSWEP.COM", "TARNSWEP.TXT"]
 # The error numbers a failure report can give, as the manuals list them.
