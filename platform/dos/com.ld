@@ -4,7 +4,7 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 0x1000;
+STACK_SIZE = 0xC00;  /* the deepest call chain needs about 1.3 KiB, the BIOS and interrupts the rest */
 
 SECTIONS
 {

@@ -12,8 +12,6 @@
 extern "C" {
 void intcall(uint32_t interrupt, platform::register_set* regs);
 uint32_t exec_call(const char* program, const void* parameters);
-uint32_t peek_far(uint32_t segment, uint32_t offset);
-void poke_far_word(uint32_t segment, uint32_t offset, uint32_t word);
 void critical_error_handler();
 extern volatile uint8_t device_error_code;
 extern volatile uint8_t device_error_recorded;
@@ -109,12 +107,27 @@ uint16_t error_of(const platform::register_set& r) {
   return (r.flags & carry_flag) != 0 ? r.ax : platform::machine::no_error;
 }
 
-uint8_t bios_byte(uint16_t offset) {
-  return static_cast<uint8_t>(peek_far(bios_data_segment, offset));
+// Memory outside the program's segment is reached through FS, which neither
+// the compiled code nor DOS and the BIOS use; each use loads it first. An
+// instruction each, where a call per byte would cost many.
+void reach_segment(uint16_t segment) {
+  asm volatile("movw %0, %%fs" : : "rm"(segment));
 }
 
-uint16_t bios_word(uint16_t offset) {
-  return static_cast<uint16_t>(bios_byte(offset) | (bios_byte(offset + 1) << 8));
+uint8_t far_byte(uint32_t offset) {
+  uint8_t b;
+  asm volatile("movb %%fs:(%k1), %0" : "=q"(b) : "r"(offset) : "memory");
+  return b;
+}
+
+uint16_t far_word(uint32_t offset) {
+  uint16_t w;
+  asm volatile("movw %%fs:(%k1), %0" : "=r"(w) : "r"(offset) : "memory");
+  return w;
+}
+
+void put_far_word(uint32_t offset, uint16_t w) {
+  asm volatile("movw %0, %%fs:(%k1)" : : "r"(w), "r"(offset) : "memory");
 }
 
 char dta[dta_size];
@@ -163,10 +176,11 @@ void teletype_out(register_set& regs) {
 }
 
 void report_out(const char* text, uint16_t length) {
+  reach_segment(bios_data_segment);
   const text_screen::shape screen =
-      text_screen::from_bios(bios_byte(bios_video_mode), bios_word(bios_columns),
-                             bios_byte(bios_rows_less_one), bios_word(bios_page_offset));
-  const uint16_t page = static_cast<uint16_t>(bios_byte(bios_active_page) << 8);
+      text_screen::from_bios(far_byte(bios_video_mode), far_word(bios_columns),
+                             far_byte(bios_rows_less_one), far_word(bios_page_offset));
+  const uint16_t page = static_cast<uint16_t>(far_byte(bios_active_page) << 8);
   const uint16_t last_column = static_cast<uint16_t>(screen.columns - 1);
   const text_screen::place at =
       text_screen::report_place(screen, video(video_read_cursor, page).dx >> 8);
@@ -175,12 +189,15 @@ void report_out(const char* text, uint16_t length) {
     video(video_scroll_up_one, text_attribute << 8, 0,
           static_cast<uint16_t>((at.row << 8) | last_column));
   }
-  uint16_t column = 0;
-  for (uint16_t i = 0; i < length && column <= last_column; ++i, ++column) {
-    poke_far_word(screen.segment, text_screen::cell_offset(screen, at.row, column),
-                  (text_attribute << 8) | static_cast<uint8_t>(text[i]));
+  uint16_t n = length <= screen.columns ? length : screen.columns;
+  uint16_t cell = text_screen::cell_offset(screen, at.row, 0);
+  reach_segment(screen.segment);
+  for (uint16_t i = 0; i < n;
+       ++i, cell = static_cast<uint16_t>(cell + text_screen::bytes_per_cell)) {
+    put_far_word(cell,
+                 static_cast<uint16_t>((text_attribute << 8) | static_cast<uint8_t>(text[i])));
   }
-  video(video_set_cursor, page, 0, static_cast<uint16_t>((at.row << 8) | column));
+  video(video_set_cursor, page, 0, static_cast<uint16_t>((at.row << 8) | n));
 }
 
 void copies_judged(const char*, uint16_t) {}
@@ -229,23 +246,24 @@ bool device_error(uint8_t* code) {
 const char* command_interpreter() {
   constexpr char name[] = "COMSPEC";
   const uint16_t environment = *reinterpret_cast<const volatile uint16_t*>(psp_environment);
+  reach_segment(environment);
   uint16_t at = 0;
   // NAME=value strings, each ended by a zero byte; an empty one ends the block.
-  while (peek_far(environment, at) != 0) {
+  while (far_byte(at) != 0) {
     uint16_t i = 0;
-    while (name[i] != '\0' && peek_far(environment, at + i) == static_cast<uint8_t>(name[i])) ++i;
-    if (name[i] == '\0' && peek_far(environment, at + i) == '=') {
+    while (name[i] != '\0' && far_byte(at + i) == static_cast<uint8_t>(name[i])) ++i;
+    if (name[i] == '\0' && far_byte(at + i) == '=') {
       at = static_cast<uint16_t>(at + i + 1);
       uint16_t n = 0;
-      for (; peek_far(environment, at + n) != 0; ++n) {
+      for (; far_byte(at + n) != 0; ++n) {
         // DOS takes no longer path to a program.
         if (n + 1u >= sizeof interpreter_path) return nullptr;
-        interpreter_path[n] = static_cast<char>(peek_far(environment, at + n));
+        interpreter_path[n] = static_cast<char>(far_byte(at + n));
       }
       interpreter_path[n] = '\0';
       return interpreter_path;
     }
-    while (peek_far(environment, at) != 0) ++at;
+    while (far_byte(at) != 0) ++at;
     ++at;
   }
   return nullptr;

@@ -178,31 +178,6 @@ critical_error_handler:
         movb    $CRITICAL_IGNORE, %al
         iret
 
-// --- Far memory ---------------------------------------------------------------
-
-// uint32 peek_far(uint32 segment, uint32 offset): the byte there.
-        .globl  peek_far
-peek_far:
-        pushw   %fs
-        movw    6(%esp), %fs
-        movzwl  10(%esp), %ecx
-        movzbl  %fs:(%ecx), %eax
-        popw    %fs
-        retl
-
-// void poke_far_word(uint32 segment, uint32 offset, uint32 word)
-        .globl  poke_far_word
-poke_far_word:
-        pushw   %fs
-        pushl   %ebx
-        movw    10(%esp), %fs
-        movw    14(%esp), %bx
-        movw    18(%esp), %ax
-        movw    %ax, %fs:(%bx)
-        popl    %ebx
-        popw    %fs
-        retl
-
 // --- The memory functions the compiler may call --------------------------------
 
         .globl  memcpy
