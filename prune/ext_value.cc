@@ -122,35 +122,40 @@ struct wide_number {
   uint8_t digit[span] = {};
 };
 
-void place(const exact_number& n, wide_number* w) {
-  for (int i = 0; i < n.digit_count; ++i) {
-    const int power = n.power + (n.digit_count - 1 - i);
-    w->digit[power - lowest_power] = n.digits[i];
-  }
+// The digit of n that stands at index k of a wide number.
+uint8_t digit_at(const exact_number& n, int k) {
+  const int i = n.digit_count - 1 - (k + lowest_power - n.power);
+  return i >= 0 && i < n.digit_count ? n.digits[i] : 0;
 }
 
-int compare(const wide_number& a, const wide_number& b) {
+void place(const exact_number& n, wide_number* w) {
+  *w = wide_number{};
+  for (int k = 0; k < span; ++k) w->digit[k] = digit_at(n, k);
+}
+
+int compare(const wide_number& a, const exact_number& b) {
   for (int k = span - 1; k >= 0; --k) {
-    if (a.digit[k] != b.digit[k]) return a.digit[k] < b.digit[k] ? -1 : 1;
+    const uint8_t d = digit_at(b, k);
+    if (a.digit[k] != d) return a.digit[k] < d ? -1 : 1;
   }
   return 0;
 }
 
 // a += b
-void add(wide_number* a, const wide_number& b) {
+void add(wide_number* a, const exact_number& b) {
   int carry = 0;
   for (int k = 0; k < span; ++k) {
-    const int s = a->digit[k] + b.digit[k] + carry;
+    const int s = a->digit[k] + digit_at(b, k) + carry;
     a->digit[k] = static_cast<uint8_t>(s % 10);
     carry = s / 10;
   }
 }
 
 // a -= b, where a >= b
-void subtract(wide_number* a, const wide_number& b) {
+void subtract(wide_number* a, const exact_number& b) {
   int borrow = 0;
   for (int k = 0; k < span; ++k) {
-    int d = a->digit[k] - b.digit[k] - borrow;
+    int d = a->digit[k] - digit_at(b, k) - borrow;
     borrow = d < 0;
     if (borrow) d += 10;
     a->digit[k] = static_cast<uint8_t>(d);
@@ -191,21 +196,20 @@ bool distance_at_least(const exact_number& a, const exact_number& b, uint16_t li
     const int32_t d = x - y;
     return (d < 0 ? -d : d) >= limit;
   }
-  // Kept off the stack: the DOS program's stack is small.
-  static wide_number d, other, bound;
-  d = wide_number{};
-  other = wide_number{};
-  bound = wide_number{};
-  place(a, &d);
-  place(b, &other);
-  place(exact_integer(limit), &bound);
+  // One wide number, kept off the stack: the DOS program's stack is small.
+  // The other numbers are read digit by digit where they stand.
+  static wide_number d;
   if (a.negative != b.negative) {
-    add(&d, other);
-  } else if (compare(d, other) >= 0) {
-    subtract(&d, other);
+    place(a, &d);
+    add(&d, b);
   } else {
-    subtract(&other, d);
-    d = other;
+    place(a, &d);
+    if (compare(d, b) >= 0) {
+      subtract(&d, b);
+    } else {
+      place(b, &d);
+      subtract(&d, a);
+    }
   }
-  return compare(d, bound) >= 0;
+  return compare(d, exact_integer(limit)) >= 0;
 }
