@@ -211,7 +211,7 @@ def too_little_memory_is_refused(build):
     return run
 
 
-LOADFIX_KIB = 620
+LOADFIX_KIB = 623
 
 
 def from_the_bottom_row_the_banner_scrolls(build):
