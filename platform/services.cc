@@ -3,6 +3,7 @@
 // and a recorded device error beats the DOS error code.
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "run/ascii.h"
 #include "run/failure.h"
 
 namespace platform {
@@ -11,7 +12,6 @@ namespace {
 constexpr uint16_t longest_command = 124;
 constexpr uint16_t longest_path = 128;
 constexpr uint16_t longest_found_name = 13;
-constexpr uint8_t carriage_return = 0x0D;
 constexpr int max_open_files = 4;
 
 // Files that open_input opened and close_file has not closed yet.
@@ -53,7 +53,7 @@ void run_command(const char* text, location where) {
     tail[++n] = static_cast<uint8_t>(text[i]);
   }
   tail[0] = static_cast<uint8_t>(n);
-  tail[n + 1] = carriage_return;
+  tail[n + 1] = ascii::carriage_return;
   machine::clear_device_error();
   check(machine::exec(program, tail), where);
 }

@@ -5,12 +5,13 @@
 
 namespace {
 
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t blank = 0x20;
-constexpr uint8_t tab = 0x09;
-constexpr uint8_t double_quote = 0x22;
-constexpr uint8_t comma = 0x2C;
+using ascii::blank;
+using ascii::carriage_return;
+using ascii::comma;
+using ascii::double_quote;
+using ascii::end_mark;
+using ascii::line_feed;
+using ascii::tab;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "run/ascii.h"
 #include "run/text.h"
 
 constexpr char listing_command[] = "dir nodelist.* > newestnl.$$$";
@@ -12,7 +13,6 @@ constexpr char listing_file[] = "newestnl.$$$";
 constexpr int header_lines = 4;
 constexpr uint16_t block_size = 128;
 constexpr uint16_t longest_line = 255;
-constexpr uint8_t end_mark = 0x1A;
 
 // The open listing file. Holds one block and the line being built, never the
 // whole listing, so the listing may be of any length.

@@ -25,32 +25,18 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/run_mode.h"
+#include "run/ascii.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr uint8_t bell = 0x07;
-constexpr uint8_t backspace = 0x08;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t carriage_return = 0x0D;
+namespace machine = platform::machine;
+
 // The host has no DOS of its own; it answers as DOS 3 with memory to spare.
 constexpr uint8_t host_dos_major = 3;
 constexpr uint16_t host_free_paragraphs = 0xA000;
 constexpr uint16_t host_needed_paragraphs = 0x0400;
-
-// DOS error codes and device-error codes that host errors stand for.
-constexpr uint16_t dos_function_not_valid = 1;
-constexpr uint16_t dos_file_not_found = 2;
-constexpr uint16_t dos_path_not_found = 3;
-constexpr uint16_t dos_too_many_open_files = 4;
-constexpr uint16_t dos_access_denied = 5;
-constexpr uint16_t dos_handle_not_valid = 6;
-constexpr uint16_t dos_not_enough_memory = 8;
-constexpr uint16_t dos_format_not_valid = 11;
-constexpr uint16_t dos_not_same_device = 17;
-constexpr uint8_t device_write_protected = 0;
-constexpr uint8_t device_general_failure = 12;
 
 bool device_error_recorded = false;
 uint8_t device_error_code = 0;
@@ -121,13 +107,13 @@ screen& the_screen() {
 // LF there also returns the carriage.
 std::string terminal_bytes(uint8_t byte) {
   switch (byte) {
-    case bell:
+    case ascii::bell:
       return "\a";
-    case backspace:
+    case ascii::backspace:
       return "\b";
-    case line_feed:
+    case ascii::line_feed:
       return "\033D";
-    case carriage_return:
+    case ascii::carriage_return:
       return "\r";
     default:
       return cp437_glyph(byte);
@@ -138,11 +124,11 @@ std::string terminal_bytes(uint8_t byte) {
 // return and no other control.
 std::string plain_bytes(uint8_t byte) {
   switch (byte) {
-    case bell:
-    case backspace:
-    case carriage_return:
+    case ascii::bell:
+    case ascii::backspace:
+    case ascii::carriage_return:
       return "";
-    case line_feed:
+    case ascii::line_feed:
       return "\n";
     default:
       return cp437_glyph(byte);
@@ -158,40 +144,40 @@ std::string real_name(const char* dos_name);
 uint16_t dos_error(int e) {
   switch (e) {
     case 0:
-      return platform::machine::no_error;
+      return machine::no_error;
     case ENOENT:
-      return dos_file_not_found;
+      return machine::file_not_found;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return dos_path_not_found;
+      return machine::path_not_found;
     case EMFILE:
     case ENFILE:
-      return dos_too_many_open_files;
+      return machine::too_many_open_files;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return dos_access_denied;
+      return machine::access_denied;
     case EBADF:
-      return dos_handle_not_valid;
+      return machine::handle_not_valid;
     case ENOMEM:
     case E2BIG:
-      return dos_not_enough_memory;
+      return machine::not_enough_memory;
     case ENOEXEC:
-      return dos_format_not_valid;
+      return machine::format_not_valid;
     case EXDEV:
-      return dos_not_same_device;
+      return machine::not_same_device;
     case EROFS:
       device_error_recorded = true;
-      device_error_code = device_write_protected;
-      return platform::machine::no_error;
+      device_error_code = machine::device_write_protected;
+      return machine::no_error;
     case EIO:
       device_error_recorded = true;
-      device_error_code = device_general_failure;
-      return platform::machine::no_error;
+      device_error_code = machine::device_general_failure;
+      return machine::no_error;
     default:
-      return dos_function_not_valid;
+      return machine::function_not_valid;
   }
 }
 
@@ -211,8 +197,8 @@ uint16_t exec_error(const char* program, int e) {
   const size_t slash = dir.find_last_of('/');
   dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dos_file_not_found
-                                                            : dos_path_not_found;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
+                                                            : machine::path_not_found;
 }
 
 }  // namespace
@@ -335,7 +321,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
   dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
   const dos_view::entry* e = f.find(dos_names::name_part(path));
-  if (e == nullptr) return dos_file_not_found;
+  if (e == nullptr) return file_not_found;
   const int fd = openat(f.fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return dos_error(errno);
   *handle = static_cast<file_handle>(fd);
@@ -398,7 +384,7 @@ uint16_t find_first(const char* pattern, char* found) {
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
   current_search = search{f.matching(dos_names::name_part(path)), 0};
   const uint16_t e = next_match(found);
-  return e == no_more_files ? dos_file_not_found : e;
+  return e == no_more_files ? file_not_found : e;
 }
 
 uint16_t find_next(char* found) {
@@ -410,12 +396,12 @@ uint16_t remove(const char* path_text) {
   dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
   if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
   dos_view::entry* e = f.find(dos_names::name_part(path));
-  if (e == nullptr) return dos_file_not_found;
+  if (e == nullptr) return file_not_found;
   struct stat st;
   if (!f.status(*e, &st)) return dos_error(errno);
-  if (!S_ISREG(st.st_mode)) return dos_file_not_found;
+  if (!S_ISREG(st.st_mode)) return file_not_found;
   // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((st.st_mode & S_IWUSR) == 0) return dos_access_denied;
+  if ((st.st_mode & S_IWUSR) == 0) return access_denied;
   const std::string name = e->real_name;
   if (judging_copies && mode.dry_run) {
     // Checked as the removal would be, up to the folder's own permission.
