@@ -39,8 +39,13 @@ TEST(ErrorTables, DeviceErrorCodes) {
 }
 
 TEST(Locations, NoTwoCallSitesAlike) {
-  const std::set<platform::location> distinct(std::begin(locations::all), std::end(locations::all));
-  EXPECT_EQ(distinct.size(), std::size(locations::all));
+  std::set<platform::location> values;
+  std::set<std::string> names;
+  for (const locations::named_location& l : locations::all) {
+    EXPECT_TRUE(values.insert(l.value).second) << l.name << " has the value of another";
+    EXPECT_TRUE(names.insert(l.name).second) << l.name << " is named twice";
+  }
+  EXPECT_FALSE(values.empty());
 }
 
 // The report drawn by the simulated video, from each starting row.

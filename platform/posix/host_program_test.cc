@@ -285,7 +285,8 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheListingStays) {
     EXPECT_EQ(r.exit_code, 75) << option;
     std::vector<std::string> rows = terminal_rows(r.terminal);
     ASSERT_GE(rows.size(), 2u) << option;
-    EXPECT_EQ(rows[rows.size() - 2], "Error 75  at pgm-ctr: 432 ") << option;
+    EXPECT_EQ(rows[rows.size() - 2], report_text(75, locations::delete_losing_copy) + " ")
+        << option;
     const bool dry = std::string(option) == "-n";
     EXPECT_EQ(r.out, dry ? "would delete nodelist.300\n" : "deleted nodelist.300\n") << option;
     EXPECT_EQ(t.names(),
