@@ -150,7 +150,7 @@ TEST_F(FailRun, AFailingCloseAfterTheReportStartsNoSecondReport) {
       sim::calls("report"),
       std::vector<std::string>{"report " + report_text(75, locations::read_first_block) + " "});
   // Tried once, by the report's closing, and not again.
-  EXPECT_EQ(sim::calls("close 5").size(), 1u);
+  EXPECT_EQ(pc().closed, std::vector<std::string>{"newestnl.$$$"});
   EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 75"});
   EXPECT_TRUE(sim::has_file("newestnl.$$$"));
 }

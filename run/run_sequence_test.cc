@@ -52,7 +52,7 @@ TEST_F(RunSequence, FromAColumnOtherThanOneOnlyTheTitleIsIndented) {
 TEST_F(RunSequence, ARunWithNothingToPruneEndsWithExitCodeZeroAndNoOpenFile) {
   EXPECT_EQ(sim::run(), 0);
   // The listing was opened, closed once and deleted; the close-out closed nothing more.
-  EXPECT_EQ(sim::calls("close").size(), 1u);
+  EXPECT_EQ(pc().closed, std::vector<std::string>{"newestnl.$$$"});
   EXPECT_FALSE(sim::has_file("newestnl.$$$"));
   EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 0"});
 }

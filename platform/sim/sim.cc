@@ -407,6 +407,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
             buffer);
   it->second.position = at + n;
   *delivered = static_cast<uint16_t>(n);
+  the_pc->reads.push_back(sim::read_call{it->second.name, count, *delivered});
   sim::log("read " + std::to_string(handle) + " " + std::to_string(count) + " -> " +
            std::to_string(n));
   return no_error;
@@ -414,6 +415,9 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
 
 uint16_t close(file_handle handle) {
   sim::log("close " + std::to_string(handle));
+  const auto it = hidden.handles.find(handle);
+  the_pc->closed.push_back(it != hidden.handles.end() ? it->second.name
+                                                      : "handle " + std::to_string(handle));
   uint16_t error;
   if (faulted("close", &error)) return error;
   return hidden.handles.erase(handle) == 1 ? no_error : handle_not_valid;
