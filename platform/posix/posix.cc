@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/dos_view.h"
+#include "platform/posix/host_errors.h"
 #include "platform/posix/run_mode.h"
 #include "run/ascii.h"
 
@@ -32,6 +33,7 @@ extern char** environ;
 namespace {
 
 namespace machine = platform::machine;
+using host_errors::dos_code_or_device_error;
 
 // The host has no DOS of its own; it answers as DOS 3 with memory to spare.
 constexpr uint8_t host_dos_major = 3;
@@ -138,10 +140,39 @@ std::string plain_bytes(uint8_t byte) {
 // The name of the file as the host holds it, for what the run reports.
 std::string real_name(const char* dos_name);
 
-// Turns a host error into the DOS error code that stands for it, recording
-// the device errors (a read-only file system, an I/O error) as the
-// critical-error handler would.
-uint16_t dos_error(int e) {
+dos_view::folder& folder_of(const std::string& dos_folder) {
+  char here[PATH_MAX];
+  const char* cwd = getcwd(here, sizeof here);
+  auto& slot = folders[std::string(cwd != nullptr ? cwd : "") + '\0' + dos_folder];
+  if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
+  return *slot;
+}
+
+// A program that exec cannot start: a missing folder on its path is "path not
+// found", a missing program in an existing folder "file not found".
+uint16_t exec_error(const char* program, int e) {
+  if (e != ENOENT) return dos_code_or_device_error(e);
+  std::string dir(program);
+  const size_t slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
+                                                            : machine::path_not_found;
+}
+
+// The folder part of a DOS path as the host's folder, where it can be read;
+// else nullptr, with the DOS error in *error. A folder that does not exist
+// is "path not found", as on DOS, not "file not found".
+dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
+  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
+  if (f.error() == 0) return &f;
+  *error = dos_code_or_device_error(f.error() == ENOENT ? ENOTDIR : f.error());
+  return nullptr;
+}
+
+}  // namespace
+
+uint16_t host_errors::dos_code_or_device_error(int e) {
   switch (e) {
     case 0:
       return machine::no_error;
@@ -180,28 +211,6 @@ uint16_t dos_error(int e) {
       return machine::function_not_valid;
   }
 }
-
-dos_view::folder& folder_of(const std::string& dos_folder) {
-  char here[PATH_MAX];
-  const char* cwd = getcwd(here, sizeof here);
-  auto& slot = folders[std::string(cwd != nullptr ? cwd : "") + '\0' + dos_folder];
-  if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
-  return *slot;
-}
-
-// A program that exec cannot start: a missing folder on its path is "path not
-// found", a missing program in an existing folder "file not found".
-uint16_t exec_error(const char* program, int e) {
-  if (e != ENOENT) return dos_error(e);
-  std::string dir(program);
-  const size_t slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
-                                                            : machine::path_not_found;
-}
-
-}  // namespace
 
 namespace platform {
 
@@ -318,12 +327,13 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 
 uint16_t open_read(const char* name, file_handle* handle) {
   const std::string path = name;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  const dos_view::entry* e = f.find(dos_names::name_part(path));
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  const dos_view::entry* e = f->find(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
-  const int fd = openat(f.fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return dos_error(errno);
+  const int fd = openat(f->fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return dos_code_or_device_error(errno);
   *handle = static_cast<file_handle>(fd);
   return no_error;
 }
@@ -331,7 +341,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
 uint16_t file_size(file_handle handle, uint32_t* size) {
   forget_buffer(handle);
   const off_t end = lseek(handle, 0, SEEK_END);
-  if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_error(errno);
+  if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_code_or_device_error(errno);
   *size = static_cast<uint32_t>(end);
   return no_error;
 }
@@ -346,7 +356,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
     if (input.start == input.end) {
       const ssize_t n = ::read(handle, input.bytes, sizeof input.bytes);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return dos_error(errno);
+      if (n < 0) return dos_code_or_device_error(errno);
       if (n == 0) break;
       input.start = 0;
       input.end = static_cast<size_t>(n);
@@ -361,7 +371,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
 }
 
 uint16_t close(file_handle handle) {
-  return ::close(handle) == 0 ? no_error : dos_error(errno);
+  return ::close(handle) == 0 ? no_error : dos_code_or_device_error(errno);
 }
 
 namespace {
@@ -380,9 +390,10 @@ uint16_t next_match(char* found) {
 
 uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  current_search = search{f.matching(dos_names::name_part(path)), 0};
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  current_search = search{f->matching(dos_names::name_part(path)), 0};
   const uint16_t e = next_match(found);
   return e == no_more_files ? file_not_found : e;
 }
@@ -393,24 +404,26 @@ uint16_t find_next(char* found) {
 
 uint16_t remove(const char* path_text) {
   const std::string path = path_text;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  dos_view::entry* e = f.find(dos_names::name_part(path));
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  dos_view::entry* e = f->find(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
   struct stat st;
-  if (!f.status(*e, &st)) return dos_error(errno);
+  if (!f->status(*e, &st)) return dos_code_or_device_error(errno);
   if (!S_ISREG(st.st_mode)) return file_not_found;
   // A file its owner may not write is read-only to DOS, whoever runs the program.
   if ((st.st_mode & S_IWUSR) == 0) return access_denied;
   const std::string name = e->real_name;
   if (judging_copies && mode.dry_run) {
     // Checked as the removal would be, up to the folder's own permission.
-    if (faccessat(f.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) return dos_error(errno);
-  } else if (unlinkat(f.fd(), name.c_str(), 0) != 0) {
-    return dos_error(errno);
+    if (faccessat(f->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+      return dos_code_or_device_error(errno);
+  } else if (unlinkat(f->fd(), name.c_str(), 0) != 0) {
+    return dos_code_or_device_error(errno);
   }
   e->removed = true;
-  f.forget(*e);
+  f->forget(*e);
   if (judging_copies && (mode.dry_run || mode.verbose)) {
     write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + name + "\n");
   }

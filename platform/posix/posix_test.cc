@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/host_errors.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -189,6 +191,50 @@ TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
   } while (n != 0);
   EXPECT_EQ(read_back, bytes);
   EXPECT_EQ(machine::close(h), 0);
+}
+
+// Each host error as the DOS error code it stands for; the device errors are
+// recorded as the critical-error handler records them, the call itself
+// reported as a success. No test folder meets EROFS or EIO, so each is
+// handed to the mapping directly.
+struct errno_case {
+  int host_error;
+  uint16_t dos_error;
+  int device_error;  // -1: none recorded
+};
+
+TEST(HostErrors, EachErrnoAsItsDosCodeOrADeviceError) {
+  const errno_case cases[] = {
+      {0, machine::no_error, -1},
+      {ENOENT, machine::file_not_found, -1},
+      {ENOTDIR, machine::path_not_found, -1},
+      {ELOOP, machine::path_not_found, -1},
+      {ENAMETOOLONG, machine::path_not_found, -1},
+      {EMFILE, machine::too_many_open_files, -1},
+      {ENFILE, machine::too_many_open_files, -1},
+      {EACCES, machine::access_denied, -1},
+      {EPERM, machine::access_denied, -1},
+      {EISDIR, machine::access_denied, -1},
+      {ETXTBSY, machine::access_denied, -1},
+      {EBADF, machine::handle_not_valid, -1},
+      {ENOMEM, machine::not_enough_memory, -1},
+      {E2BIG, machine::not_enough_memory, -1},
+      {ENOEXEC, machine::format_not_valid, -1},
+      {EXDEV, machine::not_same_device, -1},
+      {EROFS, machine::no_error, machine::device_write_protected},
+      {EIO, machine::no_error, machine::device_general_failure},
+      {ENOSPC, machine::function_not_valid, -1},
+  };
+  for (const errno_case& c : cases) {
+    machine::clear_device_error();
+    EXPECT_EQ(host_errors::dos_code_or_device_error(c.host_error), c.dos_error) << c.host_error;
+    uint8_t device = 0xFF;
+    EXPECT_EQ(machine::device_error(&device), c.device_error >= 0) << c.host_error;
+    if (c.device_error >= 0) {
+      EXPECT_EQ(device, c.device_error) << c.host_error;
+    }
+  }
+  machine::clear_device_error();
 }
 
 TEST(HostCommand, StartFailuresAsDosCodes) {
