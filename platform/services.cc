@@ -62,7 +62,7 @@ void run_command(const char* text, location where) {
 file_handle open_input(const char* name, uint32_t* size, location where) {
   char upper[longest_path];
   uint16_t i = 0;
-  for (; name[i] != '\0' && i + 1 < longest_path; ++i) upper[i] = to_upper(name[i]);
+  for (; i + 1 < longest_path && name[i] != '\0'; ++i) upper[i] = to_upper(name[i]);
   upper[i] = '\0';
 
   file_handle handle = 0;
