@@ -7,6 +7,7 @@ SCRDUMP.COM and records whether the exit code was 0, then checks the screen,
 the files left and the exit code.
 
     dosbox_test.py DOS_BUILD_DIR [SCENARIO ...]
+    dosbox_test.py --list       (the scenarios' names, one a line)
 """
 import os
 import re
@@ -320,6 +321,10 @@ SCENARIOS = [
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        # The build registers one test per name printed here.
+        print("\n".join(s.__name__ for s in SCENARIOS))
+        return 0
     build = sys.argv[1]
     wanted = sys.argv[2:] or [s.__name__ for s in SCENARIOS]
     failed = 0
