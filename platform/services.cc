@@ -50,7 +50,7 @@ void run_command(const char* text, location where) {
   tail[++n] = '/';
   tail[++n] = 'C';
   tail[++n] = ' ';
-  for (uint16_t i = 0; text[i] != '\0' && i < longest_command; ++i) {
+  for (uint16_t i = 0; i < longest_command && text[i] != '\0'; ++i) {
     tail[++n] = static_cast<uint8_t>(text[i]);
   }
   tail[0] = static_cast<uint8_t>(n);

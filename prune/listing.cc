@@ -15,9 +15,12 @@ using ascii::tab;
 
 }  // namespace
 
+// Opened in the body, once every member has its first value: open_input
+// writes the size into size_at_opening_, which an initialiser of its own
+// would otherwise set back to 0.
 line_reader::line_reader(const char* name, platform::location open_at,
-                         platform::location first_read_at)
-    : handle_(platform::open_input(name, &size_at_opening_, open_at)) {
+                         platform::location first_read_at) {
+  handle_ = platform::open_input(name, &size_at_opening_, open_at);
   block_read(first_read_at);
 }
 

@@ -40,12 +40,12 @@ class line_reader {
   void drop_after_cut();
   void drop_line_end();
 
-  platform::file_handle handle_;
-  uint32_t size_at_opening_;
+  platform::file_handle handle_ = 0;
+  uint32_t size_at_opening_ = 0;
   uint32_t bytes_read_ = 0;
   char block_[block_size] = {};
   uint16_t position_ = 0;
-  char line_[longest_line];
+  char line_[longest_line] = {};
 };
 
 // Deletes a listing file left by an earlier run, where there is one.

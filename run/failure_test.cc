@@ -113,12 +113,12 @@ TEST_F(ReportPlace, OnEveryTextScreenTheLastTwoRowsScrollAndTheLastStays) {
       }
     }
     sim::place_cursor(c.start_row, 5);
-    const std::string report = report_text(53, locations::open_listing) + " ";
-    platform::report_out(report.data(), static_cast<uint16_t>(report.size()));
+    const std::string shown = report_text(53, locations::open_listing) + " ";
+    platform::report_out(shown.data(), static_cast<uint16_t>(shown.size()));
     EXPECT_EQ(pc().row, c.report_row) << c.name;
-    EXPECT_EQ(pc().column, static_cast<int>(report.size())) << c.name;
-    EXPECT_EQ(sim::row_text(c.report_row).substr(0, report.size() - 1),
-              report.substr(0, report.size() - 1))
+    EXPECT_EQ(pc().column, static_cast<int>(shown.size())) << c.name;
+    EXPECT_EQ(sim::row_text(c.report_row).substr(0, shown.size() - 1),
+              shown.substr(0, shown.size() - 1))
         << c.name;
     // The last row keeps what it showed; above the report, the rows moved up by one or not.
     EXPECT_EQ(sim::row_text(c.rows - 1), std::string(c.columns, 'A' + (c.rows - 1) % 26)) << c.name;

@@ -68,7 +68,6 @@ const std::string would =
 const std::string did = "deleted nodelist.300\ndeleted nodelist.310\nkept NODELIST.005\n";
 
 TEST(HostProgram, CommandLineAndOutput) {
-  const std::string dosshell = DOSSHELL_BIN;
   const std::string report5 = report_text(5, locations::run_listing_command) + " ";
   const cli_case cases[] = {
       {"a terminal shows the banner and Done.",

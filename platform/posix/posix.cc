@@ -229,7 +229,7 @@ void teletype_out(register_set& regs) {
 }
 
 void report_out(const char* text, uint16_t length) {
-  screen& out = the_screen();
+  const screen& out = the_screen();
   // On a terminal the report stands below the cursor as on the PC's screen,
   // and a line break follows it so that the shell's prompt starts on a line
   // of its own; in plain text it is a line of its own.
