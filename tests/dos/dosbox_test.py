@@ -73,6 +73,19 @@ class Screen:
         self.attributes = [row[1::2] for row in cells]
 
 
+def exit_code_lines(then):
+    """Batch lines that write the exit code of the program run last, exactly,
+    into EXIT.TXT in the current folder, then go to the label then.
+    "if errorlevel N" is true for N and above, so the tests go from 255 down;
+    a redirection on an "if" line would make its file whether or not the test
+    holds, so each code has its label."""
+    lines = ["if errorlevel %d goto code%d" % (n, n) for n in range(255, 0, -1)]
+    lines += ["goto code0"]
+    for n in range(256):
+        lines += [":code%d" % n, "echo %d> EXIT.TXT" % n, "goto " + then]
+    return lines
+
+
 class Run:
     """One DOSBox session on a fresh C: drive."""
 
@@ -90,13 +103,7 @@ class Run:
         if comspec is not None:
             lines.append("set COMSPEC=" + comspec)
         lines += before.splitlines() + commands.splitlines()
-        # The exit code, exactly: "if errorlevel N" is true for N and above, so
-        # the tests go from 255 down; a redirection on an "if" line would make
-        # its file whether or not the test holds, so each code has its label.
-        lines += ["if errorlevel %d goto code%d" % (n, n) for n in range(255, 0, -1)]
-        lines += ["goto code0"]
-        for n in range(256):
-            lines += [":code%d" % n, "echo %d> EXIT.TXT" % n, "goto dump"]
+        lines += exit_code_lines("dump")
         lines += [":dump", "SCRDUMP SCREEN.BIN"]
         self._write("RUN.BAT", "\r\n".join(lines) + "\r\n")
         conf = os.path.join(self.drive, "..", os.path.basename(self.drive) + ".conf")
