@@ -140,36 +140,6 @@ std::string plain_bytes(uint8_t byte) {
 // The name of the file as the host holds it, for what the run reports.
 std::string real_name(const char* dos_name);
 
-dos_view::folder& folder_of(const std::string& dos_folder) {
-  char here[PATH_MAX];
-  const char* cwd = getcwd(here, sizeof here);
-  auto& slot = folders[std::string(cwd != nullptr ? cwd : "") + '\0' + dos_folder];
-  if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
-  return *slot;
-}
-
-// A program that exec cannot start: a missing folder on its path is "path not
-// found", a missing program in an existing folder "file not found".
-uint16_t exec_error(const char* program, int e) {
-  if (e != ENOENT) return dos_code_or_device_error(e);
-  std::string dir(program);
-  const size_t slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
-                                                            : machine::path_not_found;
-}
-
-// The folder part of a DOS path as the host's folder, where it can be read;
-// else nullptr, with the DOS error in *error. A folder that does not exist
-// is "path not found", as on DOS, not "file not found".
-dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() == 0) return &f;
-  *error = dos_code_or_device_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  return nullptr;
-}
-
 }  // namespace
 
 uint16_t host_errors::dos_code_or_device_error(int e) {
@@ -211,6 +181,40 @@ uint16_t host_errors::dos_code_or_device_error(int e) {
       return machine::function_not_valid;
   }
 }
+
+namespace {
+
+dos_view::folder& folder_of(const std::string& dos_folder) {
+  char here[PATH_MAX];
+  const char* cwd = getcwd(here, sizeof here);
+  auto& slot = folders[std::string(cwd != nullptr ? cwd : "") + '\0' + dos_folder];
+  if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
+  return *slot;
+}
+
+// A program that exec cannot start: a missing folder on its path is "path not
+// found", a missing program in an existing folder "file not found".
+uint16_t exec_error(const char* program, int e) {
+  if (e != ENOENT) return dos_code_or_device_error(e);
+  std::string dir(program);
+  const size_t slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
+                                                            : machine::path_not_found;
+}
+
+// The folder part of a DOS path as the host's folder, where it can be read;
+// else nullptr, with the DOS error in *error. A folder that does not exist
+// is "path not found", as on DOS, not "file not found".
+dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
+  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
+  if (f.error() == 0) return &f;
+  *error = dos_code_or_device_error(f.error() == ENOENT ? ENOTDIR : f.error());
+  return nullptr;
+}
+
+}  // namespace
 
 namespace platform {
 
