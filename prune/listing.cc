@@ -9,7 +9,6 @@ using ascii::blank;
 using ascii::carriage_return;
 using ascii::comma;
 using ascii::double_quote;
-using ascii::end_mark;
 using ascii::line_feed;
 using ascii::tab;
 

@@ -13,6 +13,8 @@ constexpr char listing_file[] = "newestnl.$$$";
 constexpr int header_lines = 4;
 constexpr uint16_t block_size = 128;
 constexpr uint16_t longest_line = 255;
+// The listing's data end at the first end mark (Ctrl-Z), as DOS text does.
+using ascii::end_mark;
 
 // The open listing file. Holds one block and the line being built, never the
 // whole listing, so the listing may be of any length.
