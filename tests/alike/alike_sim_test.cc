@@ -37,12 +37,12 @@ struct row {
   }
 };
 
-inline std::string upper(std::string s) {
+std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-inline std::vector<std::string> words(const std::string& s) {
+std::vector<std::string> words(const std::string& s) {
   std::istringstream in(s);
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
@@ -51,7 +51,7 @@ inline std::vector<std::string> words(const std::string& s) {
 
 // "Done." as it stands; "report ERROR LOCATION" as the failure report, its
 // closing blank not shown, LOCATION a name in run/locations.h.
-inline std::string last_line(const std::string& value, std::string* error) {
+std::string last_line(const std::string& value, std::string* error) {
   const std::vector<std::string> w = words(value);
   if (w.empty() || w[0] != "report") return value;
   if (w.size() != 3) {
@@ -65,7 +65,7 @@ inline std::string last_line(const std::string& value, std::string* error) {
   return value;
 }
 
-inline void take(row* r, const std::string& key, const std::string& value) {
+void take(row* r, const std::string& key, const std::string& value) {
   if (key == "row") {
     r->name = value;
   } else if (key == "files") {
@@ -91,7 +91,7 @@ inline void take(row* r, const std::string& key, const std::string& value) {
 }
 
 // The rows of the table at path; none where it cannot be read.
-inline std::vector<row> read_table(const std::string& path) {
+std::vector<row> read_table(const std::string& path) {
   std::ifstream in(path);
   std::vector<row> rows;
   row current;
