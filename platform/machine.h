@@ -10,9 +10,24 @@
 
 namespace platform::machine {
 
+// The DOS error codes that the backends return and the program tests for.
 constexpr uint16_t no_error = 0;
+constexpr uint16_t function_not_valid = 1;
 constexpr uint16_t file_not_found = 2;
+constexpr uint16_t path_not_found = 3;
+constexpr uint16_t too_many_open_files = 4;
+constexpr uint16_t access_denied = 5;
+constexpr uint16_t handle_not_valid = 6;
+constexpr uint16_t not_enough_memory = 8;
+constexpr uint16_t format_not_valid = 11;
+constexpr uint16_t not_same_device = 17;
 constexpr uint16_t no_more_files = 18;
+
+// The device-error codes (0 to 15) that the critical-error handler records
+// and that a backend without one records in its stead.
+constexpr uint8_t device_write_protected = 0;
+constexpr uint8_t device_drive_not_ready = 2;
+constexpr uint8_t device_general_failure = 12;
 
 // The device-error record kept by the critical-error handler (INT 24h).
 void clear_device_error();

@@ -55,7 +55,8 @@ void string_out(const char* dollar_ended);
 void run_command(const char* text, location where);
 
 // Opens an existing file for reading only, the name in capitals; gives its
-// handle and its size in bytes at this moment.
+// handle and its size in bytes at this moment. One file at a time: the file
+// is closed before the next is opened.
 file_handle open_input(const char* name, uint32_t* size, location where);
 
 // Reads up to count bytes at the file's current place; the count delivered.

@@ -3,6 +3,7 @@
 // and a recorded device error beats the DOS error code.
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "run/ascii.h"
 #include "run/failure.h"
 
 namespace platform {
@@ -11,12 +12,12 @@ namespace {
 constexpr uint16_t longest_command = 124;
 constexpr uint16_t longest_path = 128;
 constexpr uint16_t longest_found_name = 13;
-constexpr uint8_t carriage_return = 0x0D;
-constexpr int max_open_files = 4;
 
-// Files that open_input opened and close_file has not closed yet.
-file_handle open_files[max_open_files];
-int open_count = 0;
+// The file that open_input opened and close_file has not closed yet. The
+// program has one file open at a time, the listing, so one record is all it
+// needs; a second open_input before its close would take the record over.
+bool input_open = false;
+file_handle input_handle = 0;
 
 // Ends the run when the DOS call just made failed.
 void check(uint16_t dos_error, location where) {
@@ -49,11 +50,11 @@ void run_command(const char* text, location where) {
   tail[++n] = '/';
   tail[++n] = 'C';
   tail[++n] = ' ';
-  for (uint16_t i = 0; text[i] != '\0' && i < longest_command; ++i) {
+  for (uint16_t i = 0; i < longest_command && text[i] != '\0'; ++i) {
     tail[++n] = static_cast<uint8_t>(text[i]);
   }
   tail[0] = static_cast<uint8_t>(n);
-  tail[n + 1] = carriage_return;
+  tail[n + 1] = ascii::carriage_return;
   machine::clear_device_error();
   check(machine::exec(program, tail), where);
 }
@@ -61,13 +62,14 @@ void run_command(const char* text, location where) {
 file_handle open_input(const char* name, uint32_t* size, location where) {
   char upper[longest_path];
   uint16_t i = 0;
-  for (; name[i] != '\0' && i + 1 < longest_path; ++i) upper[i] = to_upper(name[i]);
+  for (; i + 1 < longest_path && name[i] != '\0'; ++i) upper[i] = to_upper(name[i]);
   upper[i] = '\0';
 
   file_handle handle = 0;
   machine::clear_device_error();
   check(machine::open_read(upper, &handle), where);
-  if (open_count < max_open_files) open_files[open_count++] = handle;
+  input_open = true;
+  input_handle = handle;
   machine::clear_device_error();
   check(machine::file_size(handle, size), where);
   return handle;
@@ -83,17 +85,16 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
 void close_file(file_handle handle, location where) {
   // Forgotten before the call, so that a failed close is not tried again by
   // the failure report's closing.
-  for (int i = 0; i < open_count; ++i) {
-    if (open_files[i] == handle) open_files[i] = open_files[--open_count];
-  }
+  if (input_open && input_handle == handle) input_open = false;
   machine::clear_device_error();
   check(machine::close(handle), where);
 }
 
 void close_open_files() {
-  while (open_count > 0) {
+  if (input_open) {
+    input_open = false;
     machine::clear_device_error();
-    machine::close(open_files[--open_count]);
+    machine::close(input_handle);
   }
   machine::clear_device_error();
 }

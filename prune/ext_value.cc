@@ -1,10 +1,9 @@
 #include "prune/ext_value.h"
 
+#include "run/ascii.h"
+
 namespace {
 
-constexpr uint8_t blank = 0x20;
-constexpr uint8_t tab = 0x09;
-constexpr uint8_t line_feed = 0x0A;
 constexpr uint8_t not_a_digit = 0xFF;
 constexpr uint32_t radix_limit = 0xFFFF;
 constexpr int32_t largest_exponent = 324;
@@ -20,6 +19,11 @@ uint8_t digit_value(uint8_t c) {
 
 bool is_decimal_digit(text f, uint16_t i) {
   return i < f.length && f.at(i) >= '0' && f.at(i) <= '9';
+}
+
+// Blanks, tabs and line feeds stand before a number without changing it.
+bool skipped_before_number(uint8_t c) {
+  return c == ascii::blank || c == ascii::tab || c == ascii::line_feed;
 }
 
 uint8_t upper(uint8_t c) {
@@ -181,10 +185,7 @@ exact_number exact_integer(int32_t value) {
 
 exact_number ext_value(text field) {
   uint16_t i = 0;
-  while (i < field.length &&
-         (field.at(i) == blank || field.at(i) == tab || field.at(i) == line_feed)) {
-    ++i;
-  }
+  while (i < field.length && skipped_before_number(field.at(i))) ++i;
   if (i < field.length && field.at(i) == '&')
     return read_radix(field, static_cast<uint16_t>(i + 1));
   return read_decimal(field, i);

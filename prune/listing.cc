@@ -5,18 +5,21 @@
 
 namespace {
 
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t blank = 0x20;
-constexpr uint8_t tab = 0x09;
-constexpr uint8_t double_quote = 0x22;
-constexpr uint8_t comma = 0x2C;
+using ascii::blank;
+using ascii::carriage_return;
+using ascii::comma;
+using ascii::double_quote;
+using ascii::line_feed;
+using ascii::tab;
 
 }  // namespace
 
+// Opened in the body, once every member has its first value: open_input
+// writes the size into size_at_opening_, which an initialiser of its own
+// would otherwise set back to 0.
 line_reader::line_reader(const char* name, platform::location open_at,
-                         platform::location first_read_at)
-    : handle_(platform::open_input(name, &size_at_opening_, open_at)) {
+                         platform::location first_read_at) {
+  handle_ = platform::open_input(name, &size_at_opening_, open_at);
   block_read(first_read_at);
 }
 

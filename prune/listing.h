@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "run/ascii.h"
 #include "run/text.h"
 
 constexpr char listing_command[] = "dir nodelist.* > newestnl.$$$";
@@ -12,7 +13,8 @@ constexpr char listing_file[] = "newestnl.$$$";
 constexpr int header_lines = 4;
 constexpr uint16_t block_size = 128;
 constexpr uint16_t longest_line = 255;
-constexpr uint8_t end_mark = 0x1A;
+// The listing's data end at the first end mark (Ctrl-Z), as DOS text does.
+using ascii::end_mark;
 
 // The open listing file. Holds one block and the line being built, never the
 // whole listing, so the listing may be of any length.
@@ -40,12 +42,12 @@ class line_reader {
   void drop_after_cut();
   void drop_line_end();
 
-  platform::file_handle handle_;
-  uint32_t size_at_opening_;
+  platform::file_handle handle_ = 0;
+  uint32_t size_at_opening_ = 0;
   uint32_t bytes_read_ = 0;
   char block_[block_size] = {};
   uint16_t position_ = 0;
-  char line_[longest_line];
+  char line_[longest_line] = {};
 };
 
 // Deletes a listing file left by an earlier run, where there is one.

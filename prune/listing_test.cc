@@ -105,17 +105,17 @@ TEST(LineReader, ReadsInBlocksOf128TheFirstAtTheOpening) {
   // An empty line, then 255 characters that end exactly at the end of the second block.
   sim::add_file("LIST", "\r" + repeat('a', 255) + "zz");
   line_reader reader("LIST", 1, 2);
-  EXPECT_EQ(sim::calls("read "), std::vector<std::string>{"read 5 128 -> 128"});
+  EXPECT_EQ(sim::machine().reads, (std::vector<sim::read_call>{{"LIST", 128, 128}}));
   EXPECT_EQ(reader.read_line(3).length, 0);
   EXPECT_EQ(reader.read_line(3).length, 255);
-  EXPECT_EQ(sim::calls("read ").size(), 2u);
+  EXPECT_EQ(sim::machine().reads.size(), 2u);
   // The block is used up and the file is longer: not at the end, and nothing read.
   EXPECT_FALSE(reader.at_end());
-  EXPECT_EQ(sim::calls("read ").size(), 2u);
+  EXPECT_EQ(sim::machine().reads.size(), 2u);
   EXPECT_EQ(reader.read_line(3).length, 2);
   EXPECT_TRUE(reader.at_end());
-  EXPECT_EQ(sim::calls("read "), (std::vector<std::string>{"read 5 128 -> 128", "read 5 128 -> 128",
-                                                           "read 5 128 -> 2"}));
+  EXPECT_EQ(sim::machine().reads, (std::vector<sim::read_call>{
+                                      {"LIST", 128, 128}, {"LIST", 128, 128}, {"LIST", 128, 2}}));
 }
 
 TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
@@ -125,7 +125,7 @@ TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
   reader.read_line(3);
   reader.read_line(3);
   EXPECT_TRUE(reader.at_end());
-  EXPECT_EQ(sim::calls("read ").size(), 2u);
+  EXPECT_EQ(sim::machine().reads.size(), 2u);
 }
 
 // The listing pass, observed through what the rule does with the lines it is

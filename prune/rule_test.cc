@@ -77,7 +77,7 @@ class Rows : public SimTest {
     begin_lines();
     if (ext != start_ext) consider_line(field("NODELIST " + ext));
     ASSERT_EQ(str(newest_ext()), ext);
-    ASSERT_TRUE(sim::calls("find_first").empty());
+    ASSERT_TRUE(sim::machine().searched.empty());
   }
 };
 
@@ -106,13 +106,9 @@ TEST_F(Rows, EachRowDeletesAndTakesAsItsTableSays) {
     // A field of three bytes is followed by the rest of a file line; shorter ones end the line.
     const std::string rest = std::strlen(c.line) == 3 ? "    123456  11-22-89  12:00p" : "";
     consider_line(field(std::string("NODELIST ") + c.line + rest));
-    const std::vector<std::string> finds = sim::calls("find_first");
-    if (*c.deleted == '\0') {
-      EXPECT_TRUE(finds.empty()) << c.newest << " then " << c.line;
-    } else {
-      ASSERT_EQ(finds.size(), 1u) << c.newest << " then " << c.line;
-      EXPECT_EQ(finds[0].substr(11, finds[0].find(" -> ") - 11), c.deleted);
-    }
+    const std::vector<std::string> deleted =
+        *c.deleted == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.deleted};
+    EXPECT_EQ(pc().searched, deleted) << c.newest << " then " << c.line;
     EXPECT_EQ(str(newest_ext()), c.newest_after) << c.newest << " then " << c.line;
   }
 }
@@ -134,7 +130,7 @@ TEST_F(Rows, FieldsThatAreNoDayDeleteNothingAndKeepNewest) {
       sim::add_file(std::string("nodelist.") + newest);
       take(newest);
       consider_line(field(std::string("NODELIST ") + f));
-      EXPECT_TRUE(sim::calls("find_first").empty()) << f << " after " << newest;
+      EXPECT_TRUE(pc().searched.empty()) << f << " after " << newest;
       EXPECT_EQ(str(newest_ext()), newest) << f << " after " << newest;
     }
   }
@@ -146,7 +142,7 @@ TEST_F(Rows, APaddedFieldIsNoDayAndNeverDeleted) {
   begin_lines();
   consider_line(field("NODELIST 012"));
   consider_line(field("NODELIST 12 "));
-  EXPECT_TRUE(sim::calls("find_first").empty());
+  EXPECT_TRUE(pc().searched.empty());
   EXPECT_EQ(str(newest_ext()), "012");
   EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"nodelist.12", "nodelist.012"}));
 }

@@ -1,10 +1,10 @@
 #include "run/console.h"
 
+#include "run/ascii.h"
+
 namespace {
 
 constexpr uint16_t teletype_function = 0x0E00;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t carriage_return = 0x0D;
 
 // One set for the whole run. The service's results are stored back here and
 // handed to the next call, so BX (page and colour) is whatever it left.
@@ -26,6 +26,6 @@ void write_line(text line) {
   for (uint16_t j = 0; j < n; ++j) put(line.at(j));
   // Line feed first, then carriage return: on the video service this is the
   // same as CR LF, and it scrolls when the cursor is on the bottom row.
-  put(line_feed);
-  put(carriage_return);
+  put(ascii::line_feed);
+  put(ascii::carriage_return);
 }

@@ -39,8 +39,13 @@ TEST(ErrorTables, DeviceErrorCodes) {
 }
 
 TEST(Locations, NoTwoCallSitesAlike) {
-  const std::set<platform::location> distinct(std::begin(locations::all), std::end(locations::all));
-  EXPECT_EQ(distinct.size(), std::size(locations::all));
+  std::set<platform::location> values;
+  std::set<std::string> names;
+  for (const locations::named_location& l : locations::all) {
+    EXPECT_TRUE(values.insert(l.value).second) << l.name << " has the value of another";
+    EXPECT_TRUE(names.insert(l.name).second) << l.name << " is named twice";
+  }
+  EXPECT_FALSE(values.empty());
 }
 
 // The report drawn by the simulated video, from each starting row.
@@ -108,12 +113,12 @@ TEST_F(ReportPlace, OnEveryTextScreenTheLastTwoRowsScrollAndTheLastStays) {
       }
     }
     sim::place_cursor(c.start_row, 5);
-    const std::string report = report_text(53, locations::open_listing) + " ";
-    platform::report_out(report.data(), static_cast<uint16_t>(report.size()));
+    const std::string shown = report_text(53, locations::open_listing) + " ";
+    platform::report_out(shown.data(), static_cast<uint16_t>(shown.size()));
     EXPECT_EQ(pc().row, c.report_row) << c.name;
-    EXPECT_EQ(pc().column, static_cast<int>(report.size())) << c.name;
-    EXPECT_EQ(sim::row_text(c.report_row).substr(0, report.size() - 1),
-              report.substr(0, report.size() - 1))
+    EXPECT_EQ(pc().column, static_cast<int>(shown.size())) << c.name;
+    EXPECT_EQ(sim::row_text(c.report_row).substr(0, shown.size() - 1),
+              shown.substr(0, shown.size() - 1))
         << c.name;
     // The last row keeps what it showed; above the report, the rows moved up by one or not.
     EXPECT_EQ(sim::row_text(c.rows - 1), std::string(c.columns, 'A' + (c.rows - 1) % 26)) << c.name;
@@ -124,18 +129,35 @@ TEST_F(ReportPlace, OnEveryTextScreenTheLastTwoRowsScrollAndTheLastStays) {
 // Whole runs that fail.
 using FailRun = SimTest;
 
+// A run without COMSPEC, from a starting row: the banner stays, the report
+// stands below the blank line that ends it, and the run ends with error 5.
+struct fail_place_case {
+  const char* name;
+  int start_row;
+  int working_row;  // of "Working, keep your shirt on..."
+  int report_row;
+};
+
 TEST_F(FailRun, LeavesTheBannerReportsOnceAndEndsWithTheErrorNumber) {
-  pc().environment.clear();
-  sim::place_cursor(0, 0);
-  EXPECT_EQ(sim::run(), 5);
-  EXPECT_EQ(sim::row_text(7), "Working, keep your shirt on...");
-  EXPECT_EQ(sim::row_text(9), "");
-  EXPECT_EQ(sim::row_text(10), "Error 5  at pgm-ctr: 272");  // the format, pinned
-  EXPECT_EQ(pc().row, 10);
-  EXPECT_EQ(pc().column, 25);  // right after the closing blank
-  EXPECT_EQ(sim::row_text(11), "");
-  EXPECT_EQ(pc().ended_by, "4Ch");
-  EXPECT_EQ(pc().standard_output, "");
+  const fail_place_case cases[] = {
+      {"from the top row", 0, 7, 10},
+      {"from the bottom row the report stands on row 24", 24, 21, 23},
+  };
+  for (const fail_place_case& c : cases) {
+    sim::reset();
+    pc().environment.clear();
+    sim::place_cursor(c.start_row, 0);
+    EXPECT_EQ(sim::run(), 5) << c.name;
+    EXPECT_EQ(sim::row_text(c.working_row), "Working, keep your shirt on...") << c.name;
+    EXPECT_EQ(sim::row_text(c.report_row - 1), "") << c.name;
+    EXPECT_EQ(sim::row_text(c.report_row), "Error 5  at pgm-ctr: 272") << c.name;  // the format
+    EXPECT_EQ(pc().row, c.report_row) << c.name;
+    EXPECT_EQ(pc().column, 25) << c.name;  // right after the closing blank
+    EXPECT_EQ(sim::row_text(c.report_row + 1), "") << c.name;
+    EXPECT_EQ(pc().ended_by, "4Ch") << c.name;
+    EXPECT_EQ(pc().standard_output, "") << c.name;
+    EXPECT_EQ(sim::calls("report").size(), 1u) << c.name;
+  }
 }
 
 TEST_F(FailRun, AFailingCloseAfterTheReportStartsNoSecondReport) {
@@ -145,19 +167,9 @@ TEST_F(FailRun, AFailingCloseAfterTheReportStartsNoSecondReport) {
       sim::calls("report"),
       std::vector<std::string>{"report " + report_text(75, locations::read_first_block) + " "});
   // Tried once, by the report's closing, and not again.
-  EXPECT_EQ(sim::calls("close 5").size(), 1u);
+  EXPECT_EQ(pc().closed, std::vector<std::string>{"newestnl.$$$"});
   EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 75"});
   EXPECT_TRUE(sim::has_file("newestnl.$$$"));
-}
-
-TEST_F(FailRun, FromTheBottomRowTheReportStandsOnRow24) {
-  sim::place_cursor(24, 0);
-  pc().environment.clear();
-  sim::run();
-  EXPECT_EQ(sim::row_text(22), "");
-  EXPECT_EQ(sim::row_text(21), "Working, keep your shirt on...");
-  EXPECT_EQ(sim::row_text(23), "Error 5  at pgm-ctr: 272");
-  EXPECT_EQ(sim::row_text(24), "");
 }
 
 // The start-up refusals.

@@ -5,25 +5,37 @@
 
 #include "platform/platform.h"
 
+// Every location as X(name, value), in one list: the constants below, the
+// table the tests check for two alike and the values the DOSBox tests read
+// from this file are all made from it, so that a new call site is in each.
+#define TARNSWEEP_LOCATIONS(X)    \
+  X(delete_stale_listing, 0x00FC) \
+  X(run_listing_command, 0x0110)  \
+  X(open_listing, 0x0124)         \
+  X(read_first_block, 0x0138)     \
+  X(read_next_block, 0x014C)      \
+  X(read_header_line, 0x0160)     \
+  X(read_file_line, 0x0174)       \
+  X(close_listing, 0x0188)        \
+  X(delete_listing, 0x019C)       \
+  X(delete_losing_copy, 0x01B0)
+
 namespace locations {
 
 using platform::location;
 
-constexpr location delete_stale_listing = 0x00FC;
-constexpr location run_listing_command = 0x0110;
-constexpr location open_listing = 0x0124;
-constexpr location read_first_block = 0x0138;
-constexpr location read_next_block = 0x014C;
-constexpr location read_header_line = 0x0160;
-constexpr location read_file_line = 0x0174;
-constexpr location close_listing = 0x0188;
-constexpr location delete_listing = 0x019C;
-constexpr location delete_losing_copy = 0x01B0;
+#define TARNSWEEP_LOCATION_CONSTANT(name, value) constexpr location name = value;
+TARNSWEEP_LOCATIONS(TARNSWEEP_LOCATION_CONSTANT)
+#undef TARNSWEEP_LOCATION_CONSTANT
 
-// Every location above, for the check that no two are alike.
-constexpr location all[] = {
-    delete_stale_listing, run_listing_command, open_listing,  read_first_block, read_next_block,
-    read_header_line,     read_file_line,      close_listing, delete_listing,   delete_losing_copy,
+struct named_location {
+  const char* name;
+  location value;
 };
+
+// Every location above, by name.
+#define TARNSWEEP_LOCATION_ENTRY(name, value) named_location{#name, value},
+constexpr named_location all[] = {TARNSWEEP_LOCATIONS(TARNSWEEP_LOCATION_ENTRY)};
+#undef TARNSWEEP_LOCATION_ENTRY
 
 }  // namespace locations

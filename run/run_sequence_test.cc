@@ -17,42 +17,47 @@ TEST_F(RunSequence, BannerLinesAreShortAndTheBlankOnesHoldOneBlank) {
   }
 }
 
-TEST_F(RunSequence, FromTheMiddleOfTheScreenTenConsecutiveRows) {
-  sim::place_cursor(5, 0);
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(screen_rows(5, 14), banner_and_done());
-  EXPECT_EQ(sim::row_text(4), "");
-  EXPECT_EQ(sim::row_text(15), "");
-  EXPECT_EQ(pc().row, 15);
-  EXPECT_EQ(pc().column, 0);
-  EXPECT_EQ(pc().ended_by, "4Ch");
-  EXPECT_EQ(pc().standard_output, "");
-  // Nothing moves the cursor but the writer: 9 lines and "Done." through teletype calls only.
-  EXPECT_EQ(sim::calls("report").size(), 0u);
-}
+// Where the cursor stands when the run starts, and where the banner and
+// "Done." then stand: ten consecutive rows, scrolling from the bottom row.
+struct cursor_case {
+  const char* name;
+  int start_row, start_column;
+  int first_row;   // of the banner's title
+  int cursor_row;  // after "Done."
+  bool scrolls;    // the top row has scrolled away
+};
 
-TEST_F(RunSequence, FromTheBottomRowTheBannerScrollsAndDoneFollowsTheNinthLine) {
-  for (int c = 0; c < 5; ++c) pc().screen[0][c].glyph = 'X';  // scrolled away
-  sim::place_cursor(24, 0);
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(screen_rows(14, 23), banner_and_done());
-  EXPECT_EQ(sim::row_text(24), "");
-  EXPECT_EQ(pc().row, 24);
-  EXPECT_EQ(pc().column, 0);
-}
-
-TEST_F(RunSequence, FromAColumnOtherThanOneOnlyTheTitleIsIndented) {
-  sim::place_cursor(3, 30);
-  EXPECT_EQ(sim::run(), 0);
-  std::vector<std::string> expected = banner_and_done();
-  expected[0] = std::string(30, ' ') + expected[0];
-  EXPECT_EQ(screen_rows(3, 12), expected);
+TEST_F(RunSequence, TheBannerAndDoneStandWhereTheCursorWas) {
+  const cursor_case cases[] = {
+      {"from the middle of the screen, ten consecutive rows", 5, 0, 5, 15, false},
+      {"from the bottom row the banner scrolls and Done. follows the ninth line", 24, 0, 14, 24,
+       true},
+      {"from a column other than one only the title is indented", 3, 30, 3, 13, false},
+  };
+  for (const cursor_case& c : cases) {
+    sim::reset();
+    for (int col = 0; col < 5; ++col) pc().screen[0][col].glyph = 'X';
+    sim::place_cursor(c.start_row, c.start_column);
+    EXPECT_EQ(sim::run(), 0) << c.name;
+    std::vector<std::string> expected = banner_and_done();
+    expected[0] = std::string(static_cast<size_t>(c.start_column), ' ') + expected[0];
+    EXPECT_EQ(screen_rows(c.first_row, c.first_row + 9), expected) << c.name;
+    EXPECT_EQ(sim::row_text(c.first_row - 1), "") << c.name;
+    EXPECT_EQ(sim::row_text(c.first_row + 10), "") << c.name;
+    EXPECT_EQ(sim::row_text(0), c.scrolls ? "" : "XXXXX") << c.name;
+    EXPECT_EQ(pc().row, c.cursor_row) << c.name;
+    EXPECT_EQ(pc().column, 0) << c.name;
+    EXPECT_EQ(pc().ended_by, "4Ch") << c.name;
+    EXPECT_EQ(pc().standard_output, "") << c.name;
+    // Nothing moves the cursor but the writer: 9 lines and "Done." through teletype calls only.
+    EXPECT_EQ(sim::calls("report").size(), 0u) << c.name;
+  }
 }
 
 TEST_F(RunSequence, ARunWithNothingToPruneEndsWithExitCodeZeroAndNoOpenFile) {
   EXPECT_EQ(sim::run(), 0);
   // The listing was opened, closed once and deleted; the close-out closed nothing more.
-  EXPECT_EQ(sim::calls("close").size(), 1u);
+  EXPECT_EQ(pc().closed, std::vector<std::string>{"newestnl.$$$"});
   EXPECT_FALSE(sim::has_file("newestnl.$$$"));
   EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 0"});
 }

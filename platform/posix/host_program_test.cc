@@ -68,7 +68,6 @@ const std::string would =
 const std::string did = "deleted nodelist.300\ndeleted nodelist.310\nkept NODELIST.005\n";
 
 TEST(HostProgram, CommandLineAndOutput) {
-  const std::string dosshell = DOSSHELL_BIN;
   const std::string report5 = report_text(5, locations::run_listing_command) + " ";
   const cli_case cases[] = {
       {"a terminal shows the banner and Done.",
@@ -285,7 +284,8 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheListingStays) {
     EXPECT_EQ(r.exit_code, 75) << option;
     std::vector<std::string> rows = terminal_rows(r.terminal);
     ASSERT_GE(rows.size(), 2u) << option;
-    EXPECT_EQ(rows[rows.size() - 2], "Error 75  at pgm-ctr: 432 ") << option;
+    EXPECT_EQ(rows[rows.size() - 2], report_text(75, locations::delete_losing_copy) + " ")
+        << option;
     const bool dry = std::string(option) == "-n";
     EXPECT_EQ(r.out, dry ? "would delete nodelist.300\n" : "deleted nodelist.300\n") << option;
     EXPECT_EQ(t.names(),

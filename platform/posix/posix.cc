@@ -24,33 +24,21 @@
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/dos_view.h"
+#include "platform/posix/host_errors.h"
 #include "platform/posix/run_mode.h"
+#include "run/ascii.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr uint8_t bell = 0x07;
-constexpr uint8_t backspace = 0x08;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t carriage_return = 0x0D;
+namespace machine = platform::machine;
+using host_errors::dos_code_or_device_error;
+
 // The host has no DOS of its own; it answers as DOS 3 with memory to spare.
 constexpr uint8_t host_dos_major = 3;
 constexpr uint16_t host_free_paragraphs = 0xA000;
 constexpr uint16_t host_needed_paragraphs = 0x0400;
-
-// DOS error codes and device-error codes that host errors stand for.
-constexpr uint16_t dos_function_not_valid = 1;
-constexpr uint16_t dos_file_not_found = 2;
-constexpr uint16_t dos_path_not_found = 3;
-constexpr uint16_t dos_too_many_open_files = 4;
-constexpr uint16_t dos_access_denied = 5;
-constexpr uint16_t dos_handle_not_valid = 6;
-constexpr uint16_t dos_not_enough_memory = 8;
-constexpr uint16_t dos_format_not_valid = 11;
-constexpr uint16_t dos_not_same_device = 17;
-constexpr uint8_t device_write_protected = 0;
-constexpr uint8_t device_general_failure = 12;
 
 bool device_error_recorded = false;
 uint8_t device_error_code = 0;
@@ -121,13 +109,13 @@ screen& the_screen() {
 // LF there also returns the carriage.
 std::string terminal_bytes(uint8_t byte) {
   switch (byte) {
-    case bell:
+    case ascii::bell:
       return "\a";
-    case backspace:
+    case ascii::backspace:
       return "\b";
-    case line_feed:
+    case ascii::line_feed:
       return "\033D";
-    case carriage_return:
+    case ascii::carriage_return:
       return "\r";
     default:
       return cp437_glyph(byte);
@@ -138,11 +126,11 @@ std::string terminal_bytes(uint8_t byte) {
 // return and no other control.
 std::string plain_bytes(uint8_t byte) {
   switch (byte) {
-    case bell:
-    case backspace:
-    case carriage_return:
+    case ascii::bell:
+    case ascii::backspace:
+    case ascii::carriage_return:
       return "";
-    case line_feed:
+    case ascii::line_feed:
       return "\n";
     default:
       return cp437_glyph(byte);
@@ -152,48 +140,49 @@ std::string plain_bytes(uint8_t byte) {
 // The name of the file as the host holds it, for what the run reports.
 std::string real_name(const char* dos_name);
 
-// Turns a host error into the DOS error code that stands for it, recording
-// the device errors (a read-only file system, an I/O error) as the
-// critical-error handler would.
-uint16_t dos_error(int e) {
+}  // namespace
+
+uint16_t host_errors::dos_code_or_device_error(int e) {
   switch (e) {
     case 0:
-      return platform::machine::no_error;
+      return machine::no_error;
     case ENOENT:
-      return dos_file_not_found;
+      return machine::file_not_found;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return dos_path_not_found;
+      return machine::path_not_found;
     case EMFILE:
     case ENFILE:
-      return dos_too_many_open_files;
+      return machine::too_many_open_files;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return dos_access_denied;
+      return machine::access_denied;
     case EBADF:
-      return dos_handle_not_valid;
+      return machine::handle_not_valid;
     case ENOMEM:
     case E2BIG:
-      return dos_not_enough_memory;
+      return machine::not_enough_memory;
     case ENOEXEC:
-      return dos_format_not_valid;
+      return machine::format_not_valid;
     case EXDEV:
-      return dos_not_same_device;
+      return machine::not_same_device;
     case EROFS:
       device_error_recorded = true;
-      device_error_code = device_write_protected;
-      return platform::machine::no_error;
+      device_error_code = machine::device_write_protected;
+      return machine::no_error;
     case EIO:
       device_error_recorded = true;
-      device_error_code = device_general_failure;
-      return platform::machine::no_error;
+      device_error_code = machine::device_general_failure;
+      return machine::no_error;
     default:
-      return dos_function_not_valid;
+      return machine::function_not_valid;
   }
 }
+
+namespace {
 
 dos_view::folder& folder_of(const std::string& dos_folder) {
   char here[PATH_MAX];
@@ -206,13 +195,23 @@ dos_view::folder& folder_of(const std::string& dos_folder) {
 // A program that exec cannot start: a missing folder on its path is "path not
 // found", a missing program in an existing folder "file not found".
 uint16_t exec_error(const char* program, int e) {
-  if (e != ENOENT) return dos_error(e);
+  if (e != ENOENT) return dos_code_or_device_error(e);
   std::string dir(program);
   const size_t slash = dir.find_last_of('/');
   dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dos_file_not_found
-                                                            : dos_path_not_found;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
+                                                            : machine::path_not_found;
+}
+
+// The folder part of a DOS path as the host's folder, where it can be read;
+// else nullptr, with the DOS error in *error. A folder that does not exist
+// is "path not found", as on DOS, not "file not found".
+dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
+  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
+  if (f.error() == 0) return &f;
+  *error = dos_code_or_device_error(f.error() == ENOENT ? ENOTDIR : f.error());
+  return nullptr;
 }
 
 }  // namespace
@@ -234,7 +233,7 @@ void teletype_out(register_set& regs) {
 }
 
 void report_out(const char* text, uint16_t length) {
-  screen& out = the_screen();
+  const screen& out = the_screen();
   // On a terminal the report stands below the cursor as on the PC's screen,
   // and a line break follows it so that the shell's prompt starts on a line
   // of its own; in plain text it is a line of its own.
@@ -332,12 +331,13 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 
 uint16_t open_read(const char* name, file_handle* handle) {
   const std::string path = name;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  const dos_view::entry* e = f.find(dos_names::name_part(path));
-  if (e == nullptr) return dos_file_not_found;
-  const int fd = openat(f.fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return dos_error(errno);
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  const dos_view::entry* e = f->find(dos_names::name_part(path));
+  if (e == nullptr) return file_not_found;
+  const int fd = openat(f->fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return dos_code_or_device_error(errno);
   *handle = static_cast<file_handle>(fd);
   return no_error;
 }
@@ -345,7 +345,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
 uint16_t file_size(file_handle handle, uint32_t* size) {
   forget_buffer(handle);
   const off_t end = lseek(handle, 0, SEEK_END);
-  if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_error(errno);
+  if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_code_or_device_error(errno);
   *size = static_cast<uint32_t>(end);
   return no_error;
 }
@@ -360,7 +360,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
     if (input.start == input.end) {
       const ssize_t n = ::read(handle, input.bytes, sizeof input.bytes);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return dos_error(errno);
+      if (n < 0) return dos_code_or_device_error(errno);
       if (n == 0) break;
       input.start = 0;
       input.end = static_cast<size_t>(n);
@@ -375,7 +375,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
 }
 
 uint16_t close(file_handle handle) {
-  return ::close(handle) == 0 ? no_error : dos_error(errno);
+  return ::close(handle) == 0 ? no_error : dos_code_or_device_error(errno);
 }
 
 namespace {
@@ -394,11 +394,12 @@ uint16_t next_match(char* found) {
 
 uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  current_search = search{f.matching(dos_names::name_part(path)), 0};
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  current_search = search{f->matching(dos_names::name_part(path)), 0};
   const uint16_t e = next_match(found);
-  return e == no_more_files ? dos_file_not_found : e;
+  return e == no_more_files ? file_not_found : e;
 }
 
 uint16_t find_next(char* found) {
@@ -407,24 +408,26 @@ uint16_t find_next(char* found) {
 
 uint16_t remove(const char* path_text) {
   const std::string path = path_text;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() != 0) return dos_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  dos_view::entry* e = f.find(dos_names::name_part(path));
-  if (e == nullptr) return dos_file_not_found;
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  dos_view::entry* e = f->find(dos_names::name_part(path));
+  if (e == nullptr) return file_not_found;
   struct stat st;
-  if (!f.status(*e, &st)) return dos_error(errno);
-  if (!S_ISREG(st.st_mode)) return dos_file_not_found;
+  if (!f->status(*e, &st)) return dos_code_or_device_error(errno);
+  if (!S_ISREG(st.st_mode)) return file_not_found;
   // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((st.st_mode & S_IWUSR) == 0) return dos_access_denied;
+  if ((st.st_mode & S_IWUSR) == 0) return access_denied;
   const std::string name = e->real_name;
   if (judging_copies && mode.dry_run) {
     // Checked as the removal would be, up to the folder's own permission.
-    if (faccessat(f.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) return dos_error(errno);
-  } else if (unlinkat(f.fd(), name.c_str(), 0) != 0) {
-    return dos_error(errno);
+    if (faccessat(f->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+      return dos_code_or_device_error(errno);
+  } else if (unlinkat(f->fd(), name.c_str(), 0) != 0) {
+    return dos_code_or_device_error(errno);
   }
   e->removed = true;
-  f.forget(*e);
+  f->forget(*e);
   if (judging_copies && (mode.dry_run || mode.verbose)) {
     write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + name + "\n");
   }

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/host_errors.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -28,15 +31,89 @@ uint16_t delete_all(const std::string& pattern) {
   return e == machine::no_more_files ? machine::no_error : e;
 }
 
-TEST(HostFiles, DeletesEveryRegularFileThatMatchesWhateverItsCase) {
-  temp_folder t;
-  for (const char* n : {"nodelist.300", "NodeList.310", "nodelist.toolong", "nodelist.",
-                        "nodediff.300", "nodelist"}) {
-    t.write(n);
+// A folder, a pattern deleted as delete_file does, the first DOS error met
+// and what is left. Paths are relative to the folder, '/' between parts.
+struct delete_case {
+  const char* name;
+  std::vector<std::string> files;
+  std::function<void()> setup;  // more of the folder, where plain files do not say it
+  std::string pattern;
+  uint16_t error;
+  names left;  // every path below the folder, folders and links included
+};
+
+// Every path below the current folder, links neither followed nor read.
+names tree() {
+  names out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+    out.insert(e.path().lexically_relative(".").string());
   }
-  std::filesystem::create_directory("nodelist.320");
-  EXPECT_EQ(delete_all("nodelist.*"), 0);
-  EXPECT_EQ(t.names(), (names{"nodelist.toolong", "nodelist.", "nodediff.300", "nodelist.320"}));
+  return out;
+}
+
+TEST(HostFiles, DeletesWhatMatchesAndGivesTheFirstError) {
+  const delete_case cases[] = {
+      {"every regular file that matches, whatever its case",
+       {"nodelist.300", "NodeList.310", "nodelist.toolong", "nodelist.", "nodediff.300",
+        "nodelist"},
+       [] { std::filesystem::create_directory("nodelist.320"); },
+       "nodelist.*",
+       machine::no_error,
+       {"nodelist.toolong", "nodelist.", "nodediff.300", "nodelist.320"}},
+      {"a name in mixed case is found by reading the folder",
+       {"NodeList.300", "nodelist.310"},
+       nullptr,
+       "nodelist.300",
+       machine::no_error,
+       {"nodelist.310"}},
+      {"a name in capitals finds one in small letters",
+       {"NodeList.300", "nodelist.310"},
+       nullptr,
+       "NODELIST.310",
+       machine::no_error,
+       {"NodeList.300"}},
+      {"trailing blanks are padding",
+       {"nodelist.12", "nodelist.120"},
+       nullptr,
+       "nodelist.12 ",
+       machine::no_error,
+       {"nodelist.120"}},
+      {"no match is file not found",
+       {"nodelist.300"},
+       nullptr,
+       "nodelist.301",
+       machine::file_not_found,
+       {"nodelist.300"}},
+      {"a file its owner may not write is read-only, even for root",
+       {"nodelist.300"},
+       [] { chmod("nodelist.300", 0444); },
+       "nodelist.*",
+       machine::access_denied,
+       {"nodelist.300"}},
+      {"the folder part is kept",
+       {"sub/nodelist.300", "nodelist.300"},
+       nullptr,
+       "sub\\nodelist.*",
+       machine::no_error,
+       {"sub", "nodelist.300"}},
+      {"a missing folder is path not found",
+       {"nodelist.300"},
+       nullptr,
+       "missing\\nodelist.*",
+       machine::path_not_found,
+       {"nodelist.300"}},
+  };
+  for (const delete_case& c : cases) {
+    temp_folder t;
+    for (const std::string& f : c.files) {
+      const std::filesystem::path folder = std::filesystem::path(f).parent_path();
+      if (!folder.empty()) std::filesystem::create_directories(folder);
+      t.write(f);
+    }
+    if (c.setup) c.setup();
+    EXPECT_EQ(delete_all(c.pattern), c.error) << c.name;
+    EXPECT_EQ(tree(), c.left) << c.name;
+  }
 }
 
 TEST(HostFiles, OfTwoNamesThatDifferInCaseDosSeesTheFirstInByteOrder) {
@@ -44,44 +121,17 @@ TEST(HostFiles, OfTwoNamesThatDifferInCaseDosSeesTheFirstInByteOrder) {
   t.write("nodelist.300", "lower");
   t.write("NODELIST.300", "upper");
   char found[13];
-  ASSERT_EQ(machine::find_first("nodelist.*", found), 0);
+  ASSERT_EQ(machine::find_first("nodelist.*", found), machine::no_error);
   EXPECT_STREQ(found, "NODELIST.300");
   EXPECT_EQ(machine::find_next(found), machine::no_more_files);
-  EXPECT_EQ(machine::remove("nodelist.300"), 0);
+  EXPECT_EQ(machine::remove("nodelist.300"), machine::no_error);
   EXPECT_EQ(t.names(), names{"nodelist.300"});
 }
 
-TEST(HostFiles, ANameInMixedCaseIsFoundByReadingTheFolder) {
-  temp_folder t;
-  t.write("NodeList.300");
-  t.write("nodelist.310");
-  EXPECT_EQ(delete_all("nodelist.300"), 0);
-  EXPECT_EQ(delete_all("NODELIST.310"), 0);
-  EXPECT_EQ(t.names(), names{});
-}
-
-TEST(HostFiles, TrailingBlanksArePadding) {
-  temp_folder t;
-  t.write("nodelist.12");
-  t.write("nodelist.120");
-  EXPECT_EQ(delete_all("nodelist.12 "), 0);
-  EXPECT_EQ(t.names(), names{"nodelist.120"});
-}
-
-TEST(HostFiles, NoMatchIsFileNotFound) {
+TEST(HostFiles, RemovingNoFileIsFileNotFound) {
   temp_folder t;
   t.write("nodelist.300");
-  char found[13];
-  EXPECT_EQ(machine::find_first("nodelist.301", found), 2);
-  EXPECT_EQ(machine::remove("nodelist.301"), 2);
-}
-
-TEST(HostFiles, AFileItsOwnerMayNotWriteIsReadOnlyEvenForRoot) {
-  temp_folder t;
-  t.write("nodelist.300");
-  chmod("nodelist.300", 0444);
-  EXPECT_EQ(delete_all("nodelist.*"), 5);
-  EXPECT_EQ(t.names(), names{"nodelist.300"});
+  EXPECT_EQ(machine::remove("nodelist.301"), machine::file_not_found);
 }
 
 TEST(HostFiles, LinksAreNeitherSeenNorFollowed) {
@@ -91,26 +141,14 @@ TEST(HostFiles, LinksAreNeitherSeenNorFollowed) {
   symlink("outside/nodelist.300", "nodelist.300");
   symlink("outside", "sub");
   char found[13];
-  EXPECT_EQ(machine::find_first("nodelist.*", found), 2);
-  EXPECT_EQ(machine::remove("nodelist.300"), 2);
+  EXPECT_EQ(machine::find_first("nodelist.*", found), machine::file_not_found);
+  EXPECT_EQ(machine::remove("nodelist.300"), machine::file_not_found);
   // A folder part that is a link is not followed either.
-  EXPECT_EQ(machine::find_first("sub\\nodelist.*", found), 3);
+  EXPECT_EQ(machine::find_first("sub\\nodelist.*", found), machine::path_not_found);
   std::filesystem::create_directory("outside/deeper");
-  EXPECT_EQ(machine::find_first("sub\\deeper\\nodelist.*", found), 3);
+  EXPECT_EQ(machine::find_first("sub\\deeper\\nodelist.*", found), machine::path_not_found);
   EXPECT_EQ(t.read("outside/nodelist.300"), "keep");
   EXPECT_EQ(t.names(), (names{"outside", "nodelist.300", "sub"}));
-}
-
-TEST(HostFiles, TheFolderPartIsKept) {
-  temp_folder t;
-  std::filesystem::create_directory("sub");
-  t.write("sub/nodelist.300");
-  t.write("nodelist.300");
-  EXPECT_EQ(delete_all("sub\\nodelist.*"), 0);
-  EXPECT_EQ(t.names("sub"), names{});
-  EXPECT_EQ(t.names(), (names{"sub", "nodelist.300"}));
-  char found[13];
-  EXPECT_EQ(machine::find_first("missing\\nodelist.*", found), 3);
 }
 
 TEST(HostFiles, OpenTakesTheNameInCapitalsAndGivesTheSize) {
@@ -127,9 +165,9 @@ TEST(HostFiles, OpenTakesTheNameInCapitalsAndGivesTheSize) {
   EXPECT_EQ(std::string(buffer, n), "0123456789");
   ASSERT_EQ(machine::read(h, buffer, 128, &n), 0);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(machine::close(h), 0);
-  EXPECT_EQ(machine::close(h), 6);
-  EXPECT_EQ(machine::open_read("MISSING.$$$", &h), 2);
+  EXPECT_EQ(machine::close(h), machine::no_error);
+  EXPECT_EQ(machine::close(h), machine::handle_not_valid);
+  EXPECT_EQ(machine::open_read("MISSING.$$$", &h), machine::file_not_found);
 }
 
 TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
@@ -155,15 +193,59 @@ TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
   EXPECT_EQ(machine::close(h), 0);
 }
 
+// Each host error as the DOS error code it stands for; the device errors are
+// recorded as the critical-error handler records them, the call itself
+// reported as a success. No test folder meets EROFS or EIO, so each is
+// handed to the mapping directly.
+struct errno_case {
+  int host_error;
+  uint16_t dos_error;
+  int device_error;  // -1: none recorded
+};
+
+TEST(HostErrors, EachErrnoAsItsDosCodeOrADeviceError) {
+  const errno_case cases[] = {
+      {0, machine::no_error, -1},
+      {ENOENT, machine::file_not_found, -1},
+      {ENOTDIR, machine::path_not_found, -1},
+      {ELOOP, machine::path_not_found, -1},
+      {ENAMETOOLONG, machine::path_not_found, -1},
+      {EMFILE, machine::too_many_open_files, -1},
+      {ENFILE, machine::too_many_open_files, -1},
+      {EACCES, machine::access_denied, -1},
+      {EPERM, machine::access_denied, -1},
+      {EISDIR, machine::access_denied, -1},
+      {ETXTBSY, machine::access_denied, -1},
+      {EBADF, machine::handle_not_valid, -1},
+      {ENOMEM, machine::not_enough_memory, -1},
+      {E2BIG, machine::not_enough_memory, -1},
+      {ENOEXEC, machine::format_not_valid, -1},
+      {EXDEV, machine::not_same_device, -1},
+      {EROFS, machine::no_error, machine::device_write_protected},
+      {EIO, machine::no_error, machine::device_general_failure},
+      {ENOSPC, machine::function_not_valid, -1},
+  };
+  for (const errno_case& c : cases) {
+    machine::clear_device_error();
+    EXPECT_EQ(host_errors::dos_code_or_device_error(c.host_error), c.dos_error) << c.host_error;
+    uint8_t device = 0xFF;
+    EXPECT_EQ(machine::device_error(&device), c.device_error >= 0) << c.host_error;
+    if (c.device_error >= 0) {
+      EXPECT_EQ(device, c.device_error) << c.host_error;
+    }
+  }
+  machine::clear_device_error();
+}
+
 TEST(HostCommand, StartFailuresAsDosCodes) {
   temp_folder t;
   const uint8_t tail[] = {3 + 3, '/', 'C', ' ', 'd', 'i', 'r', '\r'};
   t.write("not-a-program", "plain text");
   chmod("not-a-program", 0644);
-  EXPECT_EQ(machine::exec((t.path() + "/missing").c_str(), tail), 2);
-  EXPECT_EQ(machine::exec((t.path() + "/nowhere/shell").c_str(), tail), 3);
+  EXPECT_EQ(machine::exec((t.path() + "/missing").c_str(), tail), machine::file_not_found);
+  EXPECT_EQ(machine::exec((t.path() + "/nowhere/shell").c_str(), tail), machine::path_not_found);
   if (geteuid() != 0) {
-    EXPECT_EQ(machine::exec((t.path() + "/not-a-program").c_str(), tail), 5);
+    EXPECT_EQ(machine::exec((t.path() + "/not-a-program").c_str(), tail), machine::access_denied);
   }
   // A path of any length the host allows names the interpreter.
   const std::string long_path = "/" + std::string(200, 'd') + "/" + std::string(200, 's');

@@ -8,19 +8,13 @@
 #include "platform/dos_names.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
+#include "run/ascii.h"
 #include "run/run_sequence.h"
 
 namespace sim {
 namespace {
 
-constexpr uint8_t bell = 0x07;
-constexpr uint8_t backspace = 0x08;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t carriage_return = 0x0D;
 constexpr uint16_t first_handle = 5;
-constexpr uint16_t dos_file_not_found = 2;
-constexpr uint16_t dos_access_denied = 5;
-constexpr uint16_t dos_handle_not_valid = 6;
 
 // Thrown by the calls that end the process; run() catches it.
 struct process_end {};
@@ -113,16 +107,16 @@ void next_row() {
 // attribute its cell already has.
 void teletype(uint8_t byte) {
   switch (byte) {
-    case bell:
+    case ascii::bell:
       ++the_pc->bells;
       return;
-    case backspace:
+    case ascii::backspace:
       if (the_pc->column > 0) --the_pc->column;
       return;
-    case line_feed:
+    case ascii::line_feed:
       next_row();
       return;
-    case carriage_return:
+    case ascii::carriage_return:
       the_pc->column = 0;
       return;
     default:
@@ -379,7 +373,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
   uint16_t error;
   if (!faulted("open", &error)) {
     if (sim::find_file(name) == nullptr) {
-      error = sim::dos_file_not_found;
+      error = file_not_found;
     } else {
       error = no_error;
       *handle = hidden.next_handle++;
@@ -395,7 +389,7 @@ uint16_t file_size(file_handle handle, uint32_t* size) {
   uint16_t error;
   if (faulted("size", &error)) return error;
   const auto it = hidden.handles.find(handle);
-  if (it == hidden.handles.end()) return sim::dos_handle_not_valid;
+  if (it == hidden.handles.end()) return handle_not_valid;
   *size = static_cast<uint32_t>(sim::find_file(it->second.name)->bytes.size());
   sim::log("size " + std::to_string(handle) + " -> " + std::to_string(*size));
   return no_error;
@@ -405,7 +399,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
   uint16_t error;
   if (faulted("read", &error)) return error;
   const auto it = hidden.handles.find(handle);
-  if (it == hidden.handles.end()) return sim::dos_handle_not_valid;
+  if (it == hidden.handles.end()) return handle_not_valid;
   const sim::file* f = sim::find_file(it->second.name);
   const size_t at = std::min(it->second.position, f->bytes.size());
   const size_t n = std::min<size_t>(count, f->bytes.size() - at);
@@ -413,6 +407,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
             buffer);
   it->second.position = at + n;
   *delivered = static_cast<uint16_t>(n);
+  the_pc->reads.push_back(sim::read_call{it->second.name, count, *delivered});
   sim::log("read " + std::to_string(handle) + " " + std::to_string(count) + " -> " +
            std::to_string(n));
   return no_error;
@@ -420,9 +415,12 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
 
 uint16_t close(file_handle handle) {
   sim::log("close " + std::to_string(handle));
+  const auto it = hidden.handles.find(handle);
+  the_pc->closed.push_back(it != hidden.handles.end() ? it->second.name
+                                                      : "handle " + std::to_string(handle));
   uint16_t error;
   if (faulted("close", &error)) return error;
-  return hidden.handles.erase(handle) == 1 ? no_error : sim::dos_handle_not_valid;
+  return hidden.handles.erase(handle) == 1 ? no_error : handle_not_valid;
 }
 
 namespace {
@@ -452,7 +450,7 @@ uint16_t find_first(const char* pattern, char* found) {
     hidden.find_pattern = pattern;
     hidden.find_index = 0;
     error = find_from_index(found);
-    if (error == no_more_files) error = sim::dos_file_not_found;
+    if (error == no_more_files) error = file_not_found;
   }
   sim::log("find_first " + std::string(pattern) + " -> " +
            (error ? "error " + std::to_string(error) : std::string(found)));
@@ -474,14 +472,14 @@ uint16_t remove(const char* path) {
   const dos_names::directory_name form = dos_names::directory_form(dos_names::name_part(path));
   for (size_t i = 0; i < files.size(); ++i) {
     if (!sim::same_file(files[i], form)) continue;
-    if (files[i].read_only) return sim::dos_access_denied;
+    if (files[i].read_only) return access_denied;
     files.erase(files.begin() + static_cast<long>(i));
     the_pc->removed.push_back(path);
     // The search goes on with the entry that took the deleted one's place.
     if (hidden.find_index > i) --hidden.find_index;
     return no_error;
   }
-  return sim::dos_file_not_found;
+  return file_not_found;
 }
 
 }  // namespace platform::machine

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ struct fault {
   int device_error = -1;
 };
 
+// A read that delivered: the file's name, the bytes asked for and those delivered.
+struct read_call {
+  std::string name;
+  uint16_t asked;
+  uint16_t delivered;
+  bool operator==(const read_call& o) const {
+    return name == o.name && asked == o.asked && delivered == o.delivered;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const read_call& r) {
+  return out << r.name << " " << r.asked << " -> " << r.delivered;
+}
+
 struct pc {
   // The screen, with the cursor at (row, column), both from 0.
   int screen_rows = rows;
@@ -81,10 +95,13 @@ struct pc {
 
   // What the program did to files, as data: each name searched for by a
   // deletion (the pattern handed to find first), each path removed, each
-  // name opened.
+  // name opened, each read that delivered, and each file a close was asked
+  // for (by its name, "handle N" for one not open), whether or not it failed.
   std::vector<std::string> searched;
   std::vector<std::string> removed;
   std::vector<std::string> opened;
+  std::vector<read_call> reads;
+  std::vector<std::string> closed;
   // The copy the rule kept, as it told at the end of each pass ("" for none).
   std::vector<std::string> kept;
 

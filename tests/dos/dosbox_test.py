@@ -7,8 +7,10 @@ SCRDUMP.COM and records whether the exit code was 0, then checks the screen,
 the files left and the exit code.
 
     dosbox_test.py DOS_BUILD_DIR [SCENARIO ...]
+    dosbox_test.py --list       (the scenarios' names, one a line)
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -35,6 +37,26 @@ EXTRA_PROGRAMS = {
     "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
 }
 TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM")
+LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "run",
+                           "locations.h")
+
+
+def read_locations(path):
+    """The location of each call site by name, from the X(name, value) list of
+    run/locations.h, so that these tests expect what the program was built with."""
+    with open(path) as f:
+        pairs = re.findall(r"\bX\((\w+),\s*(0x[0-9A-Fa-f]+|[0-9]+)\)", f.read())
+    if not pairs:
+        raise SystemExit("no locations found in %s" % path)
+    return {name: int(value, 0) for name, value in pairs}
+
+
+LOCATIONS = read_locations(LOCATIONS_H)
+
+
+def report(error_number, location):
+    """The failure report as the screen shows it, its closing blank stripped."""
+    return "Error %d  at pgm-ctr: %d" % (error_number, LOCATIONS[location])
 
 
 class Screen:
@@ -49,6 +71,19 @@ class Screen:
         cells = [buffer[r * width : (r + 1) * width] for r in range(self.row_count)]
         self.rows = [row[::2].decode("cp437").rstrip() for row in cells]
         self.attributes = [row[1::2] for row in cells]
+
+
+def exit_code_lines(then):
+    """Batch lines that write the exit code of the program run last, exactly,
+    into EXIT.TXT in the current folder, then go to the label then.
+    "if errorlevel N" is true for N and above, so the tests go from 255 down;
+    a redirection on an "if" line would make its file whether or not the test
+    holds, so each code has its label."""
+    lines = ["if errorlevel %d goto code%d" % (n, n) for n in range(255, 0, -1)]
+    lines += ["goto code0"]
+    for n in range(256):
+        lines += [":code%d" % n, "echo %d> EXIT.TXT" % n, "goto " + then]
+    return lines
 
 
 class Run:
@@ -68,13 +103,7 @@ class Run:
         if comspec is not None:
             lines.append("set COMSPEC=" + comspec)
         lines += before.splitlines() + commands.splitlines()
-        # The exit code, exactly: "if errorlevel N" is true for N and above, so
-        # the tests go from 255 down; a redirection on an "if" line would make
-        # its file whether or not the test holds, so each code has its label.
-        lines += ["if errorlevel %d goto code%d" % (n, n) for n in range(255, 0, -1)]
-        lines += ["goto code0"]
-        for n in range(256):
-            lines += [":code%d" % n, "echo %d> EXIT.TXT" % n, "goto dump"]
+        lines += exit_code_lines("dump")
         lines += [":dump", "SCRDUMP SCREEN.BIN"]
         self._write("RUN.BAT", "\r\n".join(lines) + "\r\n")
         conf = os.path.join(self.drive, "..", os.path.basename(self.drive) + ".conf")
@@ -161,7 +190,7 @@ def prunes_through_dosboxs_own_interpreter(build):
 
 def without_comspec_reports_error_5(build):
     run = Run(build, copies("300", "310"), "set COMSPEC=\r\nTARNSWEP", comspec=None)
-    expect_equal(run.screen.rows[:11], BANNER + ["", "Error 5  at pgm-ctr: 272"], "screen")
+    expect_equal(run.screen.rows[:11], BANNER + ["", report(5, "run_listing_command")], "screen")
     expect_equal(run.screen.cursor, (10, 25), "cursor after the report's closing blank")
     expect(all(a == 7 for a in run.screen.attributes[10][:25]), "report in attribute 7")
     expect_equal(run.files(), ["NODELIST.300", "NODELIST.310"], "nothing deleted, no listing")
@@ -173,7 +202,7 @@ def a_short_listing_reports_62_and_stays(build):
     files = copies("300", "310")
     files["STANDIN.SHT"] = b""
     run = Run(build, files, "TARNSWEP")
-    expect_equal(run.screen.rows[10], "Error 62  at pgm-ctr: 352", "report")
+    expect_equal(run.screen.rows[10], report(62, "read_header_line"), "report")
     expect_equal(run.files(), ["NEWESTNL.$$$", "NODELIST.300", "NODELIST.310"], "files left")
     expect_equal(run.exit, "62", "exit code")
     return run
@@ -226,7 +255,7 @@ def from_the_bottom_row_the_report_stands_on_row_24(build):
     run = Run(build, copies("300", "310"), "set COMSPEC=\r\nTARNSWEP", comspec=None,
               before="echo.\r\n" * 24)
     expect_equal(run.screen.rows[13:23], [""] + BANNER, "banner scrolled up once more")
-    expect_equal(run.screen.rows[23], "Error 5  at pgm-ctr: 272", "report on row 24")
+    expect_equal(run.screen.rows[23], report(5, "run_listing_command"), "report on row 24")
     expect_equal(run.screen.rows[24], "", "row 25 unchanged")
     expect_equal(run.screen.cursor, (23, 25), "cursor")
     expect_equal(run.exit, "5", "exit code")
@@ -251,7 +280,7 @@ def a_stale_listing_is_not_read(build):
         + b"".join(b"NODELIST %s    123456  11-22-89  12:00p\r\n" % d for d in (b"300", b"305", b"310"))
         + b"        3 File(s)    1234567 bytes free\r\n")
     run = Run(build, files, "TARNSWEP", comspec="C:\\NOTHING.COM")
-    expect_equal(run.screen.rows[10], "Error 53  at pgm-ctr: 292", "report")
+    expect_equal(run.screen.rows[10], report(53, "open_listing"), "report")
     expect_equal(run.files(), ["NODELIST.300", "NODELIST.310"], "files left")
     expect_equal(run.exit, "53", "exit code")
     return run
@@ -261,7 +290,7 @@ def the_report_shows_on_a_40_column_screen(build):
     run = Run(build, copies("300", "310"), "MODE40\r\nset COMSPEC=\r\nTARNSWEP", comspec=None)
     expect_equal(run.screen.columns, 40, "columns")
     row = run.screen.cursor[0]
-    expect_equal(run.screen.rows[row], "Error 5  at pgm-ctr: 272", "report at the cursor's row")
+    expect_equal(run.screen.rows[row], report(5, "run_listing_command"), "report at the cursor's row")
     expect_equal(run.screen.rows[row - 1], "", "the blank line the report starts below")
     expect_equal(run.screen.cursor[1], 25, "cursor after the report's closing blank")
     expect_equal(run.exit, "5", "exit code")
@@ -272,7 +301,7 @@ def the_report_shows_on_a_50_row_screen(build):
     run = Run(build, copies("300", "310"), "ROWS50\r\n" + "echo.\r\n" * 49 +
               "set COMSPEC=\r\nTARNSWEP", comspec=None)
     expect_equal(run.screen.row_count, 50, "rows")
-    expect_equal(run.screen.rows[48], "Error 5  at pgm-ctr: 272", "report on the last but one row")
+    expect_equal(run.screen.rows[48], report(5, "run_listing_command"), "report on the last but one row")
     expect_equal(run.screen.rows[49], "", "the last row unchanged")
     expect_equal(run.screen.rows[47], "", "the blank line above the report")
     expect_equal(run.screen.rows[46], "Working, keep your shirt on...", "the banner above")
@@ -299,6 +328,10 @@ SCENARIOS = [
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        # The build registers one test per name printed here.
+        print("\n".join(s.__name__ for s in SCENARIOS))
+        return 0
     build = sys.argv[1]
     wanted = sys.argv[2:] or [s.__name__ for s in SCENARIOS]
     failed = 0

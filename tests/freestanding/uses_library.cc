@@ -4,4 +4,6 @@
 extern "C" void* malloc(size_t size);
 extern "C" size_t strlen(const char* s);
 
-size_t grab(const char* s) { return malloc(strlen(s)) != nullptr; }
+size_t grab(const char* s) {
+  return malloc(strlen(s)) != nullptr;
+}
