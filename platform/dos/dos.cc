@@ -82,23 +82,29 @@ uint16_t offset_of(const void* p) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+// The registers of the last interrupt call, as the service left them. One
+// set for every call: the callers read what they need right after it.
+platform::register_set last_call;
+
 // An interrupt call with DS and ES at the program's own segment.
-platform::register_set call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-  platform::register_set r{};
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  r.ds = r.es = own_segment();
-  intcall(interrupt, &r);
-  return r;
+const platform::register_set& call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx,
+                                   uint16_t dx) {
+  last_call = platform::register_set{};
+  last_call.ax = ax;
+  last_call.bx = bx;
+  last_call.cx = cx;
+  last_call.dx = dx;
+  last_call.ds = last_call.es = own_segment();
+  intcall(interrupt, &last_call);
+  return last_call;
 }
 
-platform::register_set dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+const platform::register_set& dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   return call(dos_interrupt, ax, bx, cx, dx);
 }
 
-platform::register_set video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+const platform::register_set& video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                                    uint16_t dx = 0) {
   return call(video_interrupt, ax, bx, cx, dx);
 }
 
@@ -208,7 +214,7 @@ uint8_t dos_major_version() {
 
 uint16_t largest_block_paragraphs() {
   // Asking for the most memory possible fails and gives the largest size.
-  const register_set r = dos(dos_resize_block, largest_request);
+  const register_set& r = dos(dos_resize_block, largest_request);
   return (r.flags & carry_flag) != 0 ? r.bx : largest_request;
 }
 
@@ -280,20 +286,20 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 }
 
 uint16_t open_read(const char* name, file_handle* handle) {
-  const register_set r = dos(dos_open_read_only, 0, 0, offset_of(name));
+  const register_set& r = dos(dos_open_read_only, 0, 0, offset_of(name));
   *handle = r.ax;
   return error_of(r);
 }
 
 uint16_t file_size(file_handle handle, uint32_t* size) {
-  const register_set end = dos(dos_seek_from_end, handle);
+  const register_set& end = dos(dos_seek_from_end, handle);
   if (error_of(end) != no_error) return error_of(end);
   *size = (static_cast<uint32_t>(end.dx) << 16) | end.ax;
   return error_of(dos(dos_seek_from_start, handle));
 }
 
 uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
-  const register_set r = dos(dos_read, handle, count, offset_of(buffer));
+  const register_set& r = dos(dos_read, handle, count, offset_of(buffer));
   *delivered = r.ax;
   return error_of(r);
 }
