@@ -9,7 +9,7 @@ STACK_SIZE = 0xC00;  /* the deepest call chain needs about 1.3 KiB, the BIOS and
 SECTIONS
 {
   . = 0x100;
-  .text : { *(.start) *(.text .text.*) }
+  .text : { KEEP(*(.start)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }

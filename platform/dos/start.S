@@ -179,7 +179,9 @@ critical_error_handler:
         iret
 
 // --- The memory functions the compiler may call --------------------------------
+// Each in a section of its own, so that the link keeps only those called.
 
+        .section .text.memcpy, "ax"
         .globl  memcpy
 memcpy:
         pushl   %esi
@@ -194,6 +196,7 @@ memcpy:
         popl    %esi
         retl
 
+        .section .text.memmove, "ax"
         .globl  memmove
 memmove:
         pushl   %esi
@@ -219,6 +222,7 @@ memmove:
         popl    %esi
         retl
 
+        .section .text.memset, "ax"
         .globl  memset
 memset:
         pushl   %edi
@@ -232,6 +236,7 @@ memset:
         popl    %edi
         retl
 
+        .section .text.memcmp, "ax"
         .globl  memcmp
 memcmp:
         pushl   %esi
