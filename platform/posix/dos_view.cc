@@ -108,10 +108,9 @@ void keep_first_of_each_form(std::vector<entry*>* v) {
 
 }  // namespace
 
-entry* folder::probe(std::string_view name) {
+entry* folder::probe(std::string_view name, const dos_names::directory_name& form) {
   if (fd_ < 0) return nullptr;
   // The name without its padding, in capitals, as given and in small letters.
-  const dos_names::directory_name form = dos_names::directory_form(name);
   std::string given(name.substr(0, name.find('.')));
   given.erase(given.find_last_not_of(' ') + 1);
   const size_t dot = name.find('.');
@@ -122,47 +121,52 @@ entry* folder::probe(std::string_view name) {
   }
   std::string lower = given;
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  for (const std::string& candidate : {dos_names::upper(given), given, lower}) {
+  const std::string candidates[] = {dos_names::upper(given), given, lower};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string& candidate = candidates[i];
+    // A name already asked for is not asked for again: the answer would be the same.
+    if ((i > 0 && candidate == candidates[0]) || (i > 1 && candidate == candidates[1])) continue;
     struct stat st;
     if (!dos_names::valid_83(candidate) || dos_names::directory_form(candidate) != form) continue;
     if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
-    probed_.push_back(entry{dos_names::upper(candidate), candidate, form});
-    return &probed_.back();
+    named_.push_back(entry{dos_names::upper(candidate), candidate, form});
+    by_form_[form].named = &named_.back();
+    return &named_.back();
   }
   return nullptr;
 }
 
+// Of the entries with one form, the index keeps the first in byte order of
+// their host names; of equal names, the first read.
+void folder::index_listed(entry* e) {
+  entry*& listed = by_form_[e->form].listed;
+  if (listed == nullptr || e->real_name < listed->real_name) listed = e;
+}
+
+void folder::index_entries() {
+  if (indexed_) return;
+  indexed_ = true;
+  for (entry& e : entries_) index_listed(&e);
+}
+
 entry* folder::scanned(const dos_names::directory_name& form) {
   if (!read_) return nullptr;
-  // A few lookups cost a pass each; more make the sorted index worth its making.
-  constexpr int lookups_before_index = 8;
-  if (by_form_.empty() && ++lookups_ <= lookups_before_index) {
-    entry* first = nullptr;
-    for (entry& e : entries_) {
-      if (e.form == form && (first == nullptr || e.real_name < first->real_name)) first = &e;
-    }
-    return first;
-  }
-  if (by_form_.empty()) {
-    for (entry& e : entries_) by_form_.push_back(&e);
-    keep_first_of_each_form(&by_form_);
-  }
-  const auto it = std::lower_bound(
-      by_form_.begin(), by_form_.end(), form,
-      [](const entry* e, const dos_names::directory_name& f) { return e->form < f; });
-  return it == by_form_.end() || (*it)->form != form ? nullptr : *it;
+  index_entries();
+  const auto it = by_form_.find(form);
+  return it == by_form_.end() ? nullptr : it->second.listed;
 }
 
 entry* folder::find(std::string_view name) {
   // A file found by name once is found again without asking the host, until
   // it is deleted.
   const dos_names::directory_name form = dos_names::directory_form(name);
-  for (auto it = probed_.rbegin(); it != probed_.rend(); ++it) {
-    if (it->form == form) return it->removed ? nullptr : &*it;
+  const auto it = by_form_.find(form);
+  if (it != by_form_.end() && it->second.named != nullptr) {
+    return it->second.named->removed ? nullptr : it->second.named;
   }
-  if (entry* e = probe(name)) return e;
+  if (entry* e = probe(name, form)) return e;
   read_entries();
   entry* e = scanned(form);
   return e == nullptr || e->removed ? nullptr : e;
@@ -189,7 +193,7 @@ void folder::add(const std::string& real_name) {
   if (!read_) return;
   entries_.push_back(
       entry{dos_names::upper(real_name), real_name, dos_names::directory_form(real_name)});
-  by_form_.clear();
+  if (indexed_) index_listed(&entries_.back());
 }
 
 bool folder::status(const entry& e, struct stat* st) const {

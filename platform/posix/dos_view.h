@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,19 +59,31 @@ class folder {
   void add(const std::string& real_name);
 
  private:
+  // What the folder holds for one directory form, as far as it is known: the
+  // file found by asking the host for the name, and the first in byte order
+  // of those read from the folder. Each stays once it is known, deleted or not.
+  struct slot {
+    entry* named = nullptr;
+    entry* listed = nullptr;
+  };
+
   void read_entries();
+  void index_entries();
+  void index_listed(entry* e);
   bool wanted(const dos_names::directory_name& form) const;
-  entry* probe(std::string_view name);
+  entry* probe(std::string_view name, const dos_names::directory_name& form);
   entry* scanned(const dos_names::directory_name& form);
 
   int fd_ = -1;
   int error_ = 0;
   bool read_ = false;
+  bool indexed_ = false;  // whether the entries read are in by_form_
   std::vector<dos_names::directory_name> wanted_;
-  int lookups_ = 0;
-  std::deque<entry> entries_;
-  std::vector<entry*> by_form_;  // sorted by form, one per form, made when first needed
-  std::deque<entry> probed_;
+  std::deque<entry> entries_;  // read from the folder, and those added since
+  std::deque<entry> named_;    // found by asking the host for their names
+  // The one index of look-ups, by directory form. A look-up costs the same
+  // however many names were looked up before it.
+  std::map<dos_names::directory_name, slot> by_form_;
 };
 
 // The host path for a DOS folder part: '\' becomes '/', "" becomes ".".
