@@ -7,8 +7,19 @@ constexpr size_t base_width = 8;
 constexpr size_t ext_width = 3;
 constexpr std::string_view not_in_names = "\"*+,./:;<=>?[\\]| ";
 
+// Whether each byte may stand in a name, worked out once when compiling: a
+// folder of many files asks this for every byte of every name.
+struct name_bytes {
+  bool allowed[256] = {};
+  constexpr name_bytes() {
+    for (int c = 0x21; c < 0x7F; ++c) allowed[c] = true;
+    for (const char c : not_in_names) allowed[static_cast<unsigned char>(c)] = false;
+  }
+};
+constexpr name_bytes name_byte_table;
+
 bool name_byte(unsigned char c) {
-  return c > 0x20 && c < 0x7F && not_in_names.find(static_cast<char>(c)) == std::string_view::npos;
+  return name_byte_table.allowed[c];
 }
 
 bool valid_part(std::string_view part, size_t width) {

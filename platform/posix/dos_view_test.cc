@@ -178,4 +178,23 @@ TEST(DosView, FindsWhatDosWouldSee) {
   }
 }
 
+// Every byte as a name of its own: the view sees those that DOS allows in
+// names, printable and not one of the reserved ones.
+TEST(DosView, SeesTheNamesOfBytesThatDosAllows) {
+  temp_folder t;
+  const std::string reserved = "\"*+,./:;<=>?[\\]| ";
+  std::string expected;
+  for (int b = 1; b < 256; ++b) {
+    const std::string name(1, static_cast<char>(b));
+    const bool allowed = b > 0x20 && b < 0x7F && reserved.find(name[0]) == std::string::npos;
+    EXPECT_EQ(dos_names::valid_83(name), allowed) << b;
+    // A small letter would stand for the same DOS name as its capital.
+    if (b == '/' || b == '.' || (b >= 'a' && b <= 'z')) continue;
+    t.write(name);
+    if (allowed) expected += (expected.empty() ? "" : " ") + name;
+  }
+  dos_view::folder f{""};
+  EXPECT_EQ(joined(f.matching("*.*")), expected);
+}
+
 }  // namespace
