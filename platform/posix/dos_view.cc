@@ -138,24 +138,45 @@ entry* folder::probe(std::string_view name, const dos_names::directory_name& for
   return nullptr;
 }
 
+size_t folder::form_hash::operator()(const dos_names::directory_name& form) const {
+  // The eleven bytes as two words, mixed by one multiplication.
+  uint64_t low = 0, high = 0;
+  __builtin_memcpy(&low, form.data(), 8);
+  __builtin_memcpy(&high, form.data() + 8, 3);
+  const uint64_t h = (low ^ (high << 40 | high >> 24)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
 // Of the entries with one form, the index keeps the first in byte order of
 // their host names; of equal names, the first read.
 void folder::index_listed(entry* e) {
-  entry*& listed = by_form_[e->form].listed;
-  if (listed == nullptr || e->real_name < listed->real_name) listed = e;
-}
-
-void folder::index_entries() {
-  if (indexed_) return;
-  indexed_ = true;
-  for (entry& e : entries_) index_listed(&e);
+  slot& s = by_form_[e->form];
+  if (s.listed == nullptr || e->real_name < s.listed->real_name) s.listed = e;
+  s.listed_known = true;
 }
 
 entry* folder::scanned(const dos_names::directory_name& form) {
   if (!read_) return nullptr;
-  index_entries();
   const auto it = by_form_.find(form);
-  return it == by_form_.end() ? nullptr : it->second.listed;
+  if (it != by_form_.end() && (indexed_ || it->second.listed_known)) return it->second.listed;
+  if (indexed_) return nullptr;
+  // A few look-ups cost a pass over the entries each, and the index keeps
+  // what they found; more make taking every entry into the index worth it.
+  // Both give the same answer: a form looked up already holds the first of
+  // its entries, which taking them all in again leaves as it is.
+  constexpr int scans_before_index = 8;
+  if (++scans_ <= scans_before_index) {
+    slot& s = by_form_[form];
+    for (entry& e : entries_) {
+      if (e.form == form) index_listed(&e);
+    }
+    s.listed_known = true;
+    return s.listed;
+  }
+  indexed_ = true;
+  by_form_.reserve(by_form_.size() + entries_.size());
+  for (entry& e : entries_) index_listed(&e);
+  return scanned(form);
 }
 
 entry* folder::find(std::string_view name) {
@@ -193,7 +214,9 @@ void folder::add(const std::string& real_name) {
   if (!read_) return;
   entries_.push_back(
       entry{dos_names::upper(real_name), real_name, dos_names::directory_form(real_name)});
-  if (indexed_) index_listed(&entries_.back());
+  // A form whose first entry is known may have a new first.
+  const auto it = by_form_.find(entries_.back().form);
+  if (indexed_ || (it != by_form_.end() && it->second.listed_known)) index_listed(&entries_.back());
 }
 
 bool folder::status(const entry& e, struct stat* st) const {

@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 
 #include <deque>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -61,14 +61,15 @@ class folder {
  private:
   // What the folder holds for one directory form, as far as it is known: the
   // file found by asking the host for the name, and the first in byte order
-  // of those read from the folder. Each stays once it is known, deleted or not.
+  // of those read from the folder (listed_known once that has been looked
+  // for). Each stays once it is known, deleted or not.
   struct slot {
     entry* named = nullptr;
     entry* listed = nullptr;
+    bool listed_known = false;
   };
 
   void read_entries();
-  void index_entries();
   void index_listed(entry* e);
   bool wanted(const dos_names::directory_name& form) const;
   entry* probe(std::string_view name, const dos_names::directory_name& form);
@@ -77,13 +78,17 @@ class folder {
   int fd_ = -1;
   int error_ = 0;
   bool read_ = false;
-  bool indexed_ = false;  // whether the entries read are in by_form_
+  bool indexed_ = false;  // whether every entry read is in by_form_
+  int scans_ = 0;         // look-ups answered by a pass over the entries read
   std::vector<dos_names::directory_name> wanted_;
   std::deque<entry> entries_;  // read from the folder, and those added since
   std::deque<entry> named_;    // found by asking the host for their names
-  // The one index of look-ups, by directory form. A look-up costs the same
-  // however many names were looked up before it.
-  std::map<dos_names::directory_name, slot> by_form_;
+  // The one index of look-ups, by directory form, hashed: a look-up costs the
+  // same however many names were looked up before it.
+  struct form_hash {
+    size_t operator()(const dos_names::directory_name& form) const;
+  };
+  std::unordered_map<dos_names::directory_name, slot, form_hash> by_form_;
 };
 
 // The host path for a DOS folder part: '\' becomes '/', "" becomes ".".

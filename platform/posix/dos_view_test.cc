@@ -155,6 +155,20 @@ TEST(DosView, FindsWhatDosWouldSee) {
         {op::match, "*.*", "newestnl.$$$ nodelist.300"},
         {op::find, "NEWESTNL.$$$", "newestnl.$$$"}},
        {"newestnl.$$$", "nodelist.300"}},
+      {"a file made after a look-up is found in any case",
+       {"nodelist.300"},
+       {{op::find, "newestnl.$$$", ""},
+        {op::add, "NewestNL.$$$", "NewestNL.$$$"},
+        {op::find, "newestnl.$$$", "NewestNL.$$$"},
+        {op::match, "*.*", "NewestNL.$$$ nodelist.300"}},
+       {"NewestNL.$$$", "nodelist.300"}},
+      {"the same after enough look-ups to take every name into the index",
+       {"nodelist.300"},
+       each(op::find, numbered("nodelist.%03d", 1, 9)) +
+           std::vector<step>{{op::add, "NewestNL.$$$", "NewestNL.$$$"},
+                             {op::find, "newestnl.$$$", "NewestNL.$$$"},
+                             {op::find, "NODELIST.300", "nodelist.300"}},
+       {"NewestNL.$$$", "nodelist.300"}},
   };
   for (const view_case& c : cases) {
     SCOPED_TRACE(c.title);
