@@ -76,9 +76,15 @@ void folder::read_entries() {
   }
   // One pass over the folder. The type comes with the name where the file
   // system gives it, so a large folder costs no status call per file.
+  // Names are ruled out as soon as their first bytes match no pattern wanted.
+  constexpr size_t most_patterns_at_once = 64;
+  const bool early = wanted_.size() <= most_patterns_at_once;
   while (const dirent* d = readdir(dir)) {
     dos_names::directory_name form;
-    if (!dos_names::host_form(d->d_name, &form) || !wanted(form)) continue;
+    if (early ? !dos_names::host_form(d->d_name, wanted_.data(), wanted_.size(), &form)
+              : !dos_names::host_form(d->d_name, &form) || !wanted(form)) {
+      continue;
+    }
     if (d->d_type != DT_REG) {
       struct stat st;
       if (d->d_type != DT_UNKNOWN || fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||

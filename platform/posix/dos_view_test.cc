@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/temp_folder.h"
@@ -209,6 +210,48 @@ TEST(DosView, SeesTheNamesOfBytesThatDosAllows) {
   }
   dos_view::folder f{""};
   EXPECT_EQ(joined(f.matching("*.*")), expected);
+}
+
+// Reading a folder for some patterns keeps the names that are valid and
+// match one of them, as the plain rules say, though most names are ruled out
+// after their first bytes.
+TEST(DosView, ReadingForPatternsKeepsTheNamesThatMatchOne) {
+  const std::vector<std::string> names = {
+      "nodelist.300", "NODELIST.31",  "nodelist",     "nodediff.300", "newestnl.$$$",
+      "n.300",        "nodelis.310",  "F000001.DAT",  "nodelistx.30", "nodelist.3000",
+      "nodelist.",    "node+ist.300", "NoDeLiSt.320", "a.b.c",        "nodelist.3x0",
+  };
+  const std::vector<std::vector<std::string>> pattern_sets = {
+      {},           {"nodelist.*"}, {"nodelist.*", "newestnl.$$$"},    {"*.*"}, {"n*.3?0"},
+      {"nodelist"}, {"*.300"},      {"nodelis?.31?", "x*.*", "*.dat"},
+  };
+  for (const std::vector<std::string>& patterns : pattern_sets) {
+    std::vector<dos_names::directory_name> forms;
+    for (const std::string& p : patterns) forms.push_back(dos_names::directory_form(p));
+    temp_folder t;
+    dos_view::folder f{""};
+    for (const std::string& p : patterns) f.only_for(p);
+    std::vector<std::string> kept;
+    for (const std::string& name : names) {
+      bool wanted = dos_names::valid_83(name) && patterns.empty();
+      for (const std::string& p : patterns) {
+        wanted = wanted || (dos_names::valid_83(name) && dos_names::matches(p, name));
+      }
+      dos_names::directory_name form;
+      EXPECT_EQ(dos_names::host_form(name.c_str(), forms.data(), forms.size(), &form), wanted)
+          << name << " for " << patterns.size() << " patterns";
+      if (wanted) {
+        EXPECT_EQ(form, dos_names::directory_form(name)) << name;
+        kept.push_back(name);
+      }
+      t.write(name);
+    }
+    // Listed in byte order of the host names, capitals first.
+    std::sort(kept.begin(), kept.end());
+    std::string listed;
+    for (const std::string& n : kept) listed += (listed.empty() ? "" : " ") + n;
+    EXPECT_EQ(joined(f.matching("*.*")), listed) << patterns.size() << " patterns";
+  }
 }
 
 }  // namespace
