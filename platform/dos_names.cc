@@ -149,8 +149,11 @@ bool matches(const directory_name& p, const directory_name& n) {
 }
 
 std::string_view folder_part(std::string_view path) {
-  const size_t last = path.find_last_of("\\/:");
-  return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
+  // Searched from the end a byte at a time: a search for any of a set of
+  // bytes scans the set for every byte of the path.
+  size_t n = path.size();
+  while (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/' && path[n - 1] != ':') --n;
+  return path.substr(0, n);
 }
 
 std::string_view name_part(std::string_view path) {

@@ -32,7 +32,8 @@ int open_folder(const std::string& path) {
     const size_t end = std::min(path.find('/', at), path.size());
     const std::string part = path.substr(at, end - at);
     at = end + 1;
-    if (part.empty()) continue;
+    // "." is the folder already open: opening it again would cost a call.
+    if (part.empty() || part == ".") continue;
     const int next = openat(fd, part.c_str(), flags);
     const int e = errno;
     ::close(fd);
