@@ -104,8 +104,8 @@ bool by_form_then_name(const entry* a, const entry* b) {
   return a->form != b->form ? a->form < b->form : a->real_name < b->real_name;
 }
 
-// Sorts by form and keeps, of the names that differ only in case, the first
-// in byte order.
+// Sorts by form, which is the order of the DOS names, and keeps, of the
+// names that differ only in case, the first in byte order.
 void keep_first_of_each_form(std::vector<entry*>* v) {
   std::sort(v->begin(), v->end(), by_form_then_name);
   v->erase(std::unique(v->begin(), v->end(),
@@ -212,8 +212,6 @@ std::vector<entry*> folder::matching(std::string_view pattern) {
     if (!e.removed && dos_names::matches(p, e.form)) found.push_back(&e);
   }
   keep_first_of_each_form(&found);
-  std::sort(found.begin(), found.end(),
-            [](const entry* a, const entry* b) { return a->real_name < b->real_name; });
   return found;
 }
 

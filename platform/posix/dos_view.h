@@ -49,7 +49,9 @@ class folder {
   // The entry for a name in any case, or nullptr. Trailing blanks in either
   // part of the name are padding.
   entry* find(std::string_view name);
-  // The entries that match a DOS pattern, in byte order of their host names.
+  // The entries that match a DOS pattern, in the order of their DOS names
+  // (their directory forms), so that case does not change where a copy
+  // stands: NODELIST.190 comes after nodelist.120.
   std::vector<entry*> matching(std::string_view pattern);
   // The file's status now, without following a link; false where it is gone.
   bool status(const entry& e, struct stat* st) const;

@@ -143,6 +143,10 @@ TEST(DosView, FindsWhatDosWouldSee) {
         {op::find, "NODElist.300", ""},
         {op::match, "nodelist.*", "NODElist.300"}},
        {"NODElist.300"}},
+      {"a listing in the order of the DOS names, whatever the case",
+       {"NODELIST.190", "nodelist.120", "NodeList.150", "nodelist.12", "NODELIST.2"},
+       {{op::match, "nodelist.*", "nodelist.12 nodelist.120 NodeList.150 NODELIST.190 NODELIST.2"}},
+       {"NODELIST.190", "nodelist.120", "NodeList.150", "nodelist.12", "NODELIST.2"}},
       {"links and folders are not seen",
        {"outside/", "outside/nodelist.300", "nodelist.300>outside/nodelist.300", "nodelist.310/"},
        {{op::find, "nodelist.300", ""},
@@ -246,8 +250,10 @@ TEST(DosView, ReadingForPatternsKeepsTheNamesThatMatchOne) {
       }
       t.write(name);
     }
-    // Listed in byte order of the host names, capitals first.
-    std::sort(kept.begin(), kept.end());
+    // Listed in the order of the DOS names.
+    std::sort(kept.begin(), kept.end(), [](const std::string& a, const std::string& b) {
+      return dos_names::directory_form(a) < dos_names::directory_form(b);
+    });
     std::string listed;
     for (const std::string& n : kept) listed += (listed.empty() ? "" : " ") + n;
     EXPECT_EQ(joined(f.matching("*.*")), listed) << patterns.size() << " patterns";

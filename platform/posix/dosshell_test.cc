@@ -59,8 +59,8 @@ TEST(Dosshell, ListsInTheDos3Layout) {
   EXPECT_EQ(lines[1], " Volume in drive C has no label");
   EXPECT_EQ(lines[2].substr(0, 18), " Directory of  C:\\");
   EXPECT_EQ(lines[3], "");
-  EXPECT_EQ(lines[4], "NODELIST 31         5   1-02-26  12:30a");
-  EXPECT_EQ(lines[5], "NODELIST 300      123  11-22-89   1:05p");
+  EXPECT_EQ(lines[4], "NODELIST 300      123  11-22-89   1:05p");
+  EXPECT_EQ(lines[5], "NODELIST 31         5   1-02-26  12:30a");
   EXPECT_EQ(lines[6].substr(0, 18), "        2 File(s) ");
   EXPECT_EQ(lines[6].substr(lines[6].size() - 11), " bytes free");
 }
