@@ -25,6 +25,11 @@ directory_name directory_form(std::string_view name);
 // valid_83 and directory_form at once, in one pass over a host file name:
 // false where the name is not a valid 8.3 name, else its form in *form.
 bool host_form(const char* name, directory_name* form);
+// The same for a name that matters only where it matches one of count
+// patterns (at most 64; none: every name matters): false also where it
+// matches none, which most names show in their first byte or two.
+bool host_form(const char* name, const directory_name* patterns, size_t count,
+               directory_name* form);
 
 // True when name matches pattern, both in any case.
 bool matches(std::string_view pattern, std::string_view name);

@@ -1,5 +1,6 @@
 #include "prune/listing.h"
 
+#include "prune/line_stop.h"
 #include "run/failure.h"
 #include "run/locations.h"
 
@@ -43,47 +44,15 @@ bool line_reader::at_end() const {
   return bytes_read_ >= size_at_opening_;
 }
 
-namespace {
-
-// Eight bytes at a time: multiplication and shifts by variable counts would
-// need library help in 16-bit code, so only xor, subtraction and and are used.
-using word = uint64_t;
-constexpr word ones = 0x0101010101010101ull;
-constexpr word highs = 0x8080808080808080ull;
-constexpr word carriage_returns = 0x0D0D0D0D0D0D0D0Dull;
-constexpr word end_marks = 0x1A1A1A1A1A1A1A1Aull;
-
-// True when one of the bytes of w is the byte that fills every byte of bytes.
-constexpr bool holds(word w, word bytes) {
-  const word v = w ^ bytes;
-  return ((v - ones) & ~v & highs) != 0;
-}
-
-}  // namespace
-
 // Appends the bytes from the block up to its end, a CR or the end mark, in
 // one go: they need no decision of their own. At most up to 255 in the line.
-// A word of bytes is looked at a time while none of them is one of the two.
 uint16_t line_reader::append_run(uint16_t n) {
   const uint16_t start = position_;
   const uint16_t room = static_cast<uint16_t>(longest_line - n);
   const uint16_t limit =
       block_size - start < room ? block_size : static_cast<uint16_t>(start + room);
-  uint16_t p = start;
-  while (p + sizeof(word) <= limit) {
-    word w;
-    __builtin_memcpy(&w, block_ + p, sizeof w);
-    if (holds(w, carriage_returns) || holds(w, end_marks)) break;
-    p = static_cast<uint16_t>(p + sizeof(word));
-  }
-  while (p < limit) {
-    const uint8_t b = static_cast<uint8_t>(block_[p]);
-    if (b == carriage_return || b == end_mark) break;
-    ++p;
-  }
-  __builtin_memcpy(line_ + n, block_ + start, p - start);
-  position_ = p;
-  return static_cast<uint16_t>(n + (p - start));
+  position_ = copy_run(block_, start, limit, line_ + n, line_ + longest_line);
+  return static_cast<uint16_t>(n + (position_ - start));
 }
 
 text line_reader::read_line(platform::location where) {

@@ -32,7 +32,8 @@ int open_folder(const std::string& path) {
     const size_t end = std::min(path.find('/', at), path.size());
     const std::string part = path.substr(at, end - at);
     at = end + 1;
-    if (part.empty()) continue;
+    // "." is the folder already open: opening it again would cost a call.
+    if (part.empty() || part == ".") continue;
     const int next = openat(fd, part.c_str(), flags);
     const int e = errno;
     ::close(fd);
@@ -76,9 +77,15 @@ void folder::read_entries() {
   }
   // One pass over the folder. The type comes with the name where the file
   // system gives it, so a large folder costs no status call per file.
+  // Names are ruled out as soon as their first bytes match no pattern wanted.
+  constexpr size_t most_patterns_at_once = 64;
+  const bool early = wanted_.size() <= most_patterns_at_once;
   while (const dirent* d = readdir(dir)) {
     dos_names::directory_name form;
-    if (!dos_names::host_form(d->d_name, &form) || !wanted(form)) continue;
+    if (early ? !dos_names::host_form(d->d_name, wanted_.data(), wanted_.size(), &form)
+              : !dos_names::host_form(d->d_name, &form) || !wanted(form)) {
+      continue;
+    }
     if (d->d_type != DT_REG) {
       struct stat st;
       if (d->d_type != DT_UNKNOWN || fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -97,8 +104,8 @@ bool by_form_then_name(const entry* a, const entry* b) {
   return a->form != b->form ? a->form < b->form : a->real_name < b->real_name;
 }
 
-// Sorts by form and keeps, of the names that differ only in case, the first
-// in byte order.
+// Sorts by form, which is the order of the DOS names, and keeps, of the
+// names that differ only in case, the first in byte order.
 void keep_first_of_each_form(std::vector<entry*>* v) {
   std::sort(v->begin(), v->end(), by_form_then_name);
   v->erase(std::unique(v->begin(), v->end(),
@@ -108,10 +115,9 @@ void keep_first_of_each_form(std::vector<entry*>* v) {
 
 }  // namespace
 
-entry* folder::probe(std::string_view name) {
+entry* folder::probe(std::string_view name, const dos_names::directory_name& form) {
   if (fd_ < 0) return nullptr;
   // The name without its padding, in capitals, as given and in small letters.
-  const dos_names::directory_name form = dos_names::directory_form(name);
   std::string given(name.substr(0, name.find('.')));
   given.erase(given.find_last_not_of(' ') + 1);
   const size_t dot = name.find('.');
@@ -122,47 +128,73 @@ entry* folder::probe(std::string_view name) {
   }
   std::string lower = given;
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  for (const std::string& candidate : {dos_names::upper(given), given, lower}) {
+  const std::string candidates[] = {dos_names::upper(given), given, lower};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string& candidate = candidates[i];
+    // A name already asked for is not asked for again: the answer would be the same.
+    if ((i > 0 && candidate == candidates[0]) || (i > 1 && candidate == candidates[1])) continue;
     struct stat st;
     if (!dos_names::valid_83(candidate) || dos_names::directory_form(candidate) != form) continue;
     if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
-    probed_.push_back(entry{dos_names::upper(candidate), candidate, form});
-    return &probed_.back();
+    named_.push_back(entry{dos_names::upper(candidate), candidate, form});
+    by_form_[form].named = &named_.back();
+    return &named_.back();
   }
   return nullptr;
 }
 
+size_t folder::form_hash::operator()(const dos_names::directory_name& form) const {
+  // The eleven bytes as two words, mixed by one multiplication.
+  uint64_t low = 0, high = 0;
+  __builtin_memcpy(&low, form.data(), 8);
+  __builtin_memcpy(&high, form.data() + 8, 3);
+  const uint64_t h = (low ^ (high << 40 | high >> 24)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// Of the entries with one form, the index keeps the first in byte order of
+// their host names; of equal names, the first read.
+void folder::index_listed(entry* e) {
+  slot& s = by_form_[e->form];
+  if (s.listed == nullptr || e->real_name < s.listed->real_name) s.listed = e;
+  s.listed_known = true;
+}
+
 entry* folder::scanned(const dos_names::directory_name& form) {
   if (!read_) return nullptr;
-  // A few lookups cost a pass each; more make the sorted index worth its making.
-  constexpr int lookups_before_index = 8;
-  if (by_form_.empty() && ++lookups_ <= lookups_before_index) {
-    entry* first = nullptr;
+  const auto it = by_form_.find(form);
+  if (it != by_form_.end() && (indexed_ || it->second.listed_known)) return it->second.listed;
+  if (indexed_) return nullptr;
+  // A few look-ups cost a pass over the entries each, and the index keeps
+  // what they found; more make taking every entry into the index worth it.
+  // Both give the same answer: a form looked up already holds the first of
+  // its entries, which taking them all in again leaves as it is.
+  constexpr int scans_before_index = 8;
+  if (++scans_ <= scans_before_index) {
+    slot& s = by_form_[form];
     for (entry& e : entries_) {
-      if (e.form == form && (first == nullptr || e.real_name < first->real_name)) first = &e;
+      if (e.form == form) index_listed(&e);
     }
-    return first;
+    s.listed_known = true;
+    return s.listed;
   }
-  if (by_form_.empty()) {
-    for (entry& e : entries_) by_form_.push_back(&e);
-    keep_first_of_each_form(&by_form_);
-  }
-  const auto it = std::lower_bound(
-      by_form_.begin(), by_form_.end(), form,
-      [](const entry* e, const dos_names::directory_name& f) { return e->form < f; });
-  return it == by_form_.end() || (*it)->form != form ? nullptr : *it;
+  indexed_ = true;
+  by_form_.reserve(by_form_.size() + entries_.size());
+  for (entry& e : entries_) index_listed(&e);
+  return scanned(form);
 }
 
 entry* folder::find(std::string_view name) {
   // A file found by name once is found again without asking the host, until
   // it is deleted.
   const dos_names::directory_name form = dos_names::directory_form(name);
-  for (auto it = probed_.rbegin(); it != probed_.rend(); ++it) {
-    if (it->form == form) return it->removed ? nullptr : &*it;
+  const auto it = by_form_.find(form);
+  if (it != by_form_.end() && it->second.named != nullptr) {
+    return it->second.named->removed ? nullptr : it->second.named;
   }
-  if (entry* e = probe(name)) return e;
+  if (entry* e = probe(name, form)) return e;
   read_entries();
   entry* e = scanned(form);
   return e == nullptr || e->removed ? nullptr : e;
@@ -180,11 +212,6 @@ std::vector<entry*> folder::matching(std::string_view pattern) {
     if (!e.removed && dos_names::matches(p, e.form)) found.push_back(&e);
   }
   keep_first_of_each_form(&found);
-  // In the order of the names DOS gives them, in capitals: by host bytes,
-  // NODELIST.190 would come before nodelist.120.
-  std::sort(found.begin(), found.end(), [](const entry* a, const entry* b) {
-    return a->dos_name != b->dos_name ? a->dos_name < b->dos_name : a->real_name < b->real_name;
-  });
   return found;
 }
 
@@ -192,7 +219,9 @@ void folder::add(const std::string& real_name) {
   if (!read_) return;
   entries_.push_back(
       entry{dos_names::upper(real_name), real_name, dos_names::directory_form(real_name)});
-  by_form_.clear();
+  // A form whose first entry is known may have a new first.
+  const auto it = by_form_.find(entries_.back().form);
+  if (indexed_ || (it != by_form_.end() && it->second.listed_known)) index_listed(&entries_.back());
 }
 
 bool folder::status(const entry& e, struct stat* st) const {

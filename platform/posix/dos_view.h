@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -48,7 +49,9 @@ class folder {
   // The entry for a name in any case, or nullptr. Trailing blanks in either
   // part of the name are padding.
   entry* find(std::string_view name);
-  // The entries that match a DOS pattern, in byte order of their DOS names.
+  // The entries that match a DOS pattern, in the order of their DOS names
+  // (their directory forms), so that case does not change where a copy
+  // stands: NODELIST.190 comes after nodelist.120.
   std::vector<entry*> matching(std::string_view pattern);
   // The file's status now, without following a link; false where it is gone.
   bool status(const entry& e, struct stat* st) const;
@@ -58,19 +61,36 @@ class folder {
   void add(const std::string& real_name);
 
  private:
+  // What the folder holds for one directory form, as far as it is known: the
+  // file found by asking the host for the name, and the first in byte order
+  // of those read from the folder (listed_known once that has been looked
+  // for). Each stays once it is known, deleted or not.
+  struct slot {
+    entry* named = nullptr;
+    entry* listed = nullptr;
+    bool listed_known = false;
+  };
+
   void read_entries();
+  void index_listed(entry* e);
   bool wanted(const dos_names::directory_name& form) const;
-  entry* probe(std::string_view name);
+  entry* probe(std::string_view name, const dos_names::directory_name& form);
   entry* scanned(const dos_names::directory_name& form);
 
   int fd_ = -1;
   int error_ = 0;
   bool read_ = false;
+  bool indexed_ = false;  // whether every entry read is in by_form_
+  int scans_ = 0;         // look-ups answered by a pass over the entries read
   std::vector<dos_names::directory_name> wanted_;
-  int lookups_ = 0;
-  std::deque<entry> entries_;
-  std::vector<entry*> by_form_;  // sorted by form, one per form, made when first needed
-  std::deque<entry> probed_;
+  std::deque<entry> entries_;  // read from the folder, and those added since
+  std::deque<entry> named_;    // found by asking the host for their names
+  // The one index of look-ups, by directory form, hashed: a look-up costs the
+  // same however many names were looked up before it.
+  struct form_hash {
+    size_t operator()(const dos_names::directory_name& form) const;
+  };
+  std::unordered_map<dos_names::directory_name, slot, form_hash> by_form_;
 };
 
 // The host path for a DOS folder part: '\' becomes '/', "" becomes ".".

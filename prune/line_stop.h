@@ -1,0 +1,19 @@
+// Copying a run of line bytes out of the reader's block: the bytes up to the
+// next line stop, a CR or the end mark, which need no decision of their own.
+//
+// The build picks the definition: line_stop_sse2.cc, sixteen bytes at a
+// time, for the Linux host on x86-64, where a long listing spends most of its
+// reading here; line_stop_bytes.cc, a byte at a time, for real mode and other
+// hosts, where it is the smaller code.
+#pragma once
+
+#include <stdint.h>
+
+// Copies block[start], block[start + 1], ... to line, up to the first CR or
+// end mark before block[limit], or up to block[limit] where there is none;
+// returns where it stopped. The block holds block_size bytes, so
+// start <= limit <= block_size. line holds room for limit - start bytes, up to
+// line_end; the bytes after the copied ones, up to line_end, may be
+// overwritten, as they are not yet part of the line.
+uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line,
+                  const char* line_end);

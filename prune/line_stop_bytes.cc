@@ -1,0 +1,16 @@
+// The run copy a byte at a time, for real mode: there it is both the smaller
+// code and no slower than anything wider, which 16-bit code would have to
+// build from 16-bit pieces.
+#include "prune/line_stop.h"
+#include "prune/listing.h"
+
+uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line, const char*) {
+  constexpr uint8_t carriage_return = 0x0D;
+  uint16_t p = start;
+  for (; p < limit; ++p) {
+    const uint8_t b = static_cast<uint8_t>(block[p]);
+    if (b == carriage_return || b == end_mark) break;
+    *line++ = static_cast<char>(b);
+  }
+  return p;
+}
