@@ -64,22 +64,27 @@ exact_number read_radix(text f, uint16_t i) {
   return exact_integer(static_cast<int16_t>(static_cast<uint16_t>(value)));
 }
 
+// Takes the decimal digits from *i on into n, as many as it holds; gives how
+// many there were.
+int take_digits(text f, uint16_t* i, exact_number* n) {
+  int count = 0;
+  for (; is_decimal_digit(f, *i); ++*i, ++count) {
+    if (n->digit_count < max_digits) {
+      n->digits[n->digit_count++] = static_cast<uint8_t>(f.at(*i) - '0');
+    }
+  }
+  return count;
+}
+
 exact_number read_decimal(text f, uint16_t i) {
   exact_number n;
   if (i < f.length && (f.at(i) == '+' || f.at(i) == '-')) n.negative = f.at(i++) == '-';
-  int total = 0;
+  int total = take_digits(f, &i, &n);
   int after_point = 0;
-  auto take_digits = [&](bool fraction) {
-    for (; is_decimal_digit(f, i); ++i) {
-      if (total < max_digits) n.digits[n.digit_count++] = static_cast<uint8_t>(f.at(i) - '0');
-      ++total;
-      if (fraction) ++after_point;
-    }
-  };
-  take_digits(false);
   if (i < f.length && f.at(i) == '.') {
     ++i;
-    take_digits(true);
+    after_point = take_digits(f, &i, &n);
+    total += after_point;
   }
   if (total == 0) return exact_number{};
 
