@@ -53,7 +53,8 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
 uint16_t close(file_handle handle);
 
 // INT 21h 4Eh with attribute 0 and 4Fh: the next matching name (no folder
-// part, at most 12 characters and a terminator) in found.
+// part, at most 12 characters and a terminator) in found. found may lie over
+// the pattern's name part: the pattern is read before found is written.
 uint16_t find_first(const char* pattern, char* found);
 uint16_t find_next(char* found);
 // INT 21h 41h.

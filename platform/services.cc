@@ -104,19 +104,17 @@ namespace {
 // Deletes every match of name; where nothing matches, ends the run with 53
 // when must_match, else returns.
 void delete_matches(const char* name, uint16_t length, bool must_match, location where) {
-  char pattern[longest_path];
-  if (length >= longest_path) length = longest_path - 1;
-  for (uint16_t i = 0; i < length; ++i) pattern[i] = name[i];
-  pattern[length] = '\0';
-
-  // Found names carry no folder, so the pattern's own goes before each.
+  // One buffer for the pattern and then each path to remove: found names
+  // carry no folder, so each goes behind the pattern's own folder part, over
+  // its name part, which find_first reads before it writes the first name.
   char path[longest_path + longest_found_name];
-  const uint16_t folder = folder_length(pattern);
-  for (uint16_t i = 0; i < folder; ++i) path[i] = pattern[i];
-  char* const found = path + folder;
+  if (length >= longest_path) length = longest_path - 1;
+  for (uint16_t i = 0; i < length; ++i) path[i] = name[i];
+  path[length] = '\0';
+  char* const found = path + folder_length(path);
 
   machine::clear_device_error();
-  const uint16_t first = machine::find_first(pattern, found);
+  const uint16_t first = machine::find_first(path, found);
   if (!must_match && (first == machine::file_not_found || first == machine::no_more_files)) {
     uint8_t device;
     if (!machine::device_error(&device)) return;

@@ -138,7 +138,6 @@ uint8_t digit_at(const exact_number& n, int k) {
 }
 
 void place(const exact_number& n, wide_number* w) {
-  *w = wide_number{};
   for (int k = 0; k < span; ++k) w->digit[k] = digit_at(n, k);
 }
 
@@ -150,24 +149,14 @@ int compare(const wide_number& a, const exact_number& b) {
   return 0;
 }
 
-// a += b
-void add(wide_number* a, const exact_number& b) {
+// a += b, or a -= b where a >= b: one loop for both, the carry or borrow
+// going up as -1, 0 or 1.
+void add(wide_number* a, const exact_number& b, int sign) {
   int carry = 0;
   for (int k = 0; k < span; ++k) {
-    const int s = a->digit[k] + digit_at(b, k) + carry;
-    a->digit[k] = static_cast<uint8_t>(s % 10);
-    carry = s / 10;
-  }
-}
-
-// a -= b, where a >= b
-void subtract(wide_number* a, const exact_number& b) {
-  int borrow = 0;
-  for (int k = 0; k < span; ++k) {
-    int d = a->digit[k] - digit_at(b, k) - borrow;
-    borrow = d < 0;
-    if (borrow) d += 10;
-    a->digit[k] = static_cast<uint8_t>(d);
+    const int s = a->digit[k] + sign * digit_at(b, k) + carry;
+    carry = (s > 9) - (s < 0);
+    a->digit[k] = static_cast<uint8_t>(s - carry * 10);
   }
 }
 
@@ -207,14 +196,14 @@ bool distance_at_least(const exact_number& a, const exact_number& b, uint16_t li
   static wide_number d;
   if (a.negative != b.negative) {
     place(a, &d);
-    add(&d, b);
+    add(&d, b, 1);
   } else {
     place(a, &d);
     if (compare(d, b) >= 0) {
-      subtract(&d, b);
+      add(&d, b, -1);
     } else {
       place(b, &d);
-      subtract(&d, a);
+      add(&d, a, -1);
     }
   }
   return compare(d, exact_integer(limit)) >= 0;

@@ -21,6 +21,8 @@ SECTIONS
   . = ALIGN(16);
   . = . + STACK_SIZE;
   _stack_top = .;
+  /* What the program asks DOS for: its whole block, PSP to stack top. */
+  _program_paragraphs = (_stack_top + 15) / 16;
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 

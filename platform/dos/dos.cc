@@ -15,7 +15,9 @@ uint32_t exec_call(const char* program, const void* parameters);
 void critical_error_handler();
 extern volatile uint8_t device_error_code;
 extern volatile uint8_t device_error_recorded;
-extern char _stack_top[];
+// A symbol of the linker script whose address is the number of paragraphs
+// from the PSP to the top of the stack.
+extern char _program_paragraphs[];
 void dos_main();
 [[noreturn]] void dos_run();
 }
@@ -69,8 +71,6 @@ constexpr uint16_t psp_second_fcb = 0x6C;
 constexpr uint16_t dta_size = 43;
 constexpr uint16_t dta_name = 0x1E;
 constexpr uint16_t longest_found_name = 12;
-
-constexpr uint16_t paragraph = 16;
 
 uint16_t own_segment() {
   uint16_t segment;
@@ -219,7 +219,7 @@ uint16_t largest_block_paragraphs() {
 }
 
 uint16_t needed_paragraphs() {
-  return static_cast<uint16_t>((offset_of(_stack_top) + paragraph - 1) / paragraph);
+  return offset_of(_program_paragraphs);
 }
 
 void string_out(const char* dollar_ended) {

@@ -443,7 +443,9 @@ uint16_t find_from_index(char* found) {
 
 }  // namespace
 
-uint16_t find_first(const char* pattern, char* found) {
+uint16_t find_first(const char* pattern_text, char* found) {
+  // Read before found is written, which may lie over the pattern's name.
+  const std::string pattern = pattern_text;
   the_pc->searched.push_back(pattern);
   uint16_t error;
   if (!faulted("find_first", &error)) {
@@ -452,7 +454,7 @@ uint16_t find_first(const char* pattern, char* found) {
     error = find_from_index(found);
     if (error == no_more_files) error = file_not_found;
   }
-  sim::log("find_first " + std::string(pattern) + " -> " +
+  sim::log("find_first " + pattern + " -> " +
            (error ? "error " + std::to_string(error) : std::string(found)));
   return error;
 }
