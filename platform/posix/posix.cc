@@ -25,6 +25,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/host_folders.h"
 #include "platform/posix/run_mode.h"
 #include "run/ascii.h"
 
@@ -43,7 +44,7 @@ constexpr uint16_t host_needed_paragraphs = 0x0400;
 bool device_error_recorded = false;
 uint8_t device_error_code = 0;
 
-// The folders seen so far in this run, by current directory and DOS folder part.
+// The folders seen so far in this run, by DOS folder part (host_folders.h).
 // Each is read once, so that deleting many copies costs one look at the
 // folder however many other files it holds; the command interpreter may
 // change them, so exec forgets them all.
@@ -185,9 +186,7 @@ uint16_t host_errors::dos_code_or_device_error(int e) {
 namespace {
 
 dos_view::folder& folder_of(const std::string& dos_folder) {
-  char here[PATH_MAX];
-  const char* cwd = getcwd(here, sizeof here);
-  auto& slot = folders[std::string(cwd != nullptr ? cwd : "") + '\0' + dos_folder];
+  auto& slot = folders[dos_folder];
   if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
   return *slot;
 }
@@ -450,3 +449,7 @@ std::string real_name(const char* dos_name) {
 }
 
 }  // namespace
+
+void host_folders::forget() {
+  folders.clear();
+}

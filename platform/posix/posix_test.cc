@@ -11,12 +11,21 @@
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/host_folders.h"
 #include "tests/temp_folder.h"
 
 namespace {
 
 namespace machine = platform::machine;
 using names = std::set<std::string>;
+
+// A temporary folder as the current one. The host keeps the folders it has
+// looked at for a whole run, in which the current folder never changes; a
+// test that changes it forgets them.
+struct host_folder : temp_folder {
+  host_folder() { host_folders::forget(); }
+  ~host_folder() { host_folders::forget(); }
+};
 
 // Deletes as delete_file does, returning the first DOS error met.
 uint16_t delete_all(const std::string& pattern) {
@@ -104,7 +113,7 @@ TEST(HostFiles, DeletesWhatMatchesAndGivesTheFirstError) {
        {"nodelist.300"}},
   };
   for (const delete_case& c : cases) {
-    temp_folder t;
+    host_folder t;
     for (const std::string& f : c.files) {
       const std::filesystem::path folder = std::filesystem::path(f).parent_path();
       if (!folder.empty()) std::filesystem::create_directories(folder);
@@ -117,7 +126,7 @@ TEST(HostFiles, DeletesWhatMatchesAndGivesTheFirstError) {
 }
 
 TEST(HostFiles, OfTwoNamesThatDifferInCaseDosSeesTheFirstInByteOrder) {
-  temp_folder t;
+  host_folder t;
   t.write("nodelist.300", "lower");
   t.write("NODELIST.300", "upper");
   char found[13];
@@ -129,13 +138,13 @@ TEST(HostFiles, OfTwoNamesThatDifferInCaseDosSeesTheFirstInByteOrder) {
 }
 
 TEST(HostFiles, RemovingNoFileIsFileNotFound) {
-  temp_folder t;
+  host_folder t;
   t.write("nodelist.300");
   EXPECT_EQ(machine::remove("nodelist.301"), machine::file_not_found);
 }
 
 TEST(HostFiles, LinksAreNeitherSeenNorFollowed) {
-  temp_folder t;
+  host_folder t;
   std::filesystem::create_directory("outside");
   t.write("outside/nodelist.300", "keep");
   symlink("outside/nodelist.300", "nodelist.300");
@@ -152,7 +161,7 @@ TEST(HostFiles, LinksAreNeitherSeenNorFollowed) {
 }
 
 TEST(HostFiles, OpenTakesTheNameInCapitalsAndGivesTheSize) {
-  temp_folder t;
+  host_folder t;
   t.write("newestnl.$$$", "0123456789");
   platform::file_handle h = 0;
   ASSERT_EQ(machine::open_read("NEWESTNL.$$$", &h), 0);
@@ -171,7 +180,7 @@ TEST(HostFiles, OpenTakesTheNameInCapitalsAndGivesTheSize) {
 }
 
 TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
-  temp_folder t;
+  host_folder t;
   std::string bytes;
   for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   t.write("LIST", bytes);
@@ -238,7 +247,7 @@ TEST(HostErrors, EachErrnoAsItsDosCodeOrADeviceError) {
 }
 
 TEST(HostCommand, StartFailuresAsDosCodes) {
-  temp_folder t;
+  host_folder t;
   const uint8_t tail[] = {3 + 3, '/', 'C', ' ', 'd', 'i', 'r', '\r'};
   t.write("not-a-program", "plain text");
   chmod("not-a-program", 0644);
@@ -254,7 +263,7 @@ TEST(HostCommand, StartFailuresAsDosCodes) {
 }
 
 TEST(HostCommand, TheInterpreterGetsSlashCAndTheTextAsTwoArguments) {
-  temp_folder t;
+  host_folder t;
   t.write("shell", "#!/bin/sh\nprintf '%s|' \"$@\" > args\n");
   chmod("shell", 0755);
   const std::string text = "dir nodelist.* > newestnl.$$$";

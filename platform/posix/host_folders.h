@@ -1,0 +1,11 @@
+// The folders the Linux host has looked at, each read at most once and kept
+// for the whole run: the program never changes its current folder, so a
+// folder's view is found by its DOS path alone. A caller that changes the
+// current folder (a test) forgets them after each change.
+#pragma once
+
+namespace host_folders {
+
+void forget();
+
+}  // namespace host_folders
