@@ -186,7 +186,7 @@ entry* folder::scanned(const dos_names::directory_name& form) {
   return scanned(form);
 }
 
-entry* folder::find(std::string_view name) {
+entry* folder::find_by_name(std::string_view name) {
   // A file found by name once is found again without asking the host, until
   // it is deleted.
   const dos_names::directory_name form = dos_names::directory_form(name);
@@ -194,7 +194,15 @@ entry* folder::find(std::string_view name) {
   if (it != by_form_.end() && it->second.named != nullptr) {
     return it->second.named->removed ? nullptr : it->second.named;
   }
-  if (entry* e = probe(name, form)) return e;
+  return probe(name, form);
+}
+
+entry* folder::find(std::string_view name) {
+  if (entry* e = find_by_name(name)) return e;
+  const dos_names::directory_name form = dos_names::directory_form(name);
+  const auto it = by_form_.find(form);
+  // A name once found, and deleted since, is not searched for again.
+  if (by_name_only_ || (it != by_form_.end() && it->second.named != nullptr)) return nullptr;
   read_entries();
   entry* e = scanned(form);
   return e == nullptr || e->removed ? nullptr : e;

@@ -49,6 +49,12 @@ class folder {
   // The entry for a name in any case, or nullptr. Trailing blanks in either
   // part of the name are padding.
   entry* find(std::string_view name);
+  // The same, asking the host for the name in capitals, as given and in small
+  // letters only, never reading the folder for it in mixed case.
+  entry* find_by_name(std::string_view name);
+  // From now on find is find_by_name: for look-ups whose miss must not cost
+  // a reading of a large folder.
+  void by_name_only() { by_name_only_ = true; }
   // The entries that match a DOS pattern, in the order of their DOS names
   // (their directory forms), so that case does not change where a copy
   // stands: NODELIST.190 comes after nodelist.120.
@@ -80,6 +86,7 @@ class folder {
   int fd_ = -1;
   int error_ = 0;
   bool read_ = false;
+  bool by_name_only_ = false;
   bool indexed_ = false;  // whether every entry read is in by_form_
   int scans_ = 0;         // look-ups answered by a pass over the entries read
   std::vector<dos_names::directory_name> wanted_;

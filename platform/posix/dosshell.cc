@@ -84,6 +84,7 @@ std::string listing(dos_view::folder& folder, const std::string& pattern) {
 struct pending_target {
   std::string temporary;
   std::string target;
+  std::string other_case;  // the same DOS name in another case, to remove
   int fd = -1;
 };
 
@@ -93,8 +94,11 @@ struct pending_target {
 // without ever opening it, so that another name of the same file (a hard
 // link) is never written into and nothing outside the folder is reached.
 bool start_target(dos_view::folder& here, const std::string& name, pending_target* out) {
+  // The listing takes the name as given; a file that DOS takes for the same
+  // name in another case goes once the listing is in place.
   const dos_view::entry* existing = here.find(name);
-  out->target = existing ? existing->real_name : name;
+  out->target = name;
+  if (existing != nullptr && existing->real_name != name) out->other_case = existing->real_name;
   char temporary[] = ".tarnsweep-listing-XXXXXX";
   out->fd = mkostemp(temporary, O_CLOEXEC);
   if (out->fd < 0) return false;
@@ -110,7 +114,10 @@ bool start_target(dos_view::folder& here, const std::string& name, pending_targe
 // written, so that no partial listing is ever left to be read.
 bool finish_target(pending_target* t, bool written) {
   const bool closed = close(t->fd) == 0;
-  if (written && closed && rename(t->temporary.c_str(), t->target.c_str()) == 0) return true;
+  if (written && closed && rename(t->temporary.c_str(), t->target.c_str()) == 0) {
+    if (!t->other_case.empty()) unlink(t->other_case.c_str());
+    return true;
+  }
   unlink(t->temporary.c_str());
   return false;
 }

@@ -87,12 +87,13 @@ TEST(Dosshell, WithoutARedirectionTheListingGoesToStandardOutput) {
 
 TEST(Dosshell, TheTargetReplacesAFileOfTheSameDosNameAndNeverALinksTarget) {
   temp_folder t;
+  // The listing takes the name as given, and the old one in capitals goes.
   t.write("NEWESTNL.$$$", "old listing");
   dosshell({"/C", "dir nodelist.* > newestnl.$$$"});
-  EXPECT_EQ(t.names(), std::set<std::string>{"NEWESTNL.$$$"});
-  EXPECT_NE(t.read("NEWESTNL.$$$").find("File not found"), std::string::npos);
+  EXPECT_EQ(t.names(), std::set<std::string>{"newestnl.$$$"});
+  EXPECT_NE(t.read("newestnl.$$$").find("File not found"), std::string::npos);
 
-  std::filesystem::remove("NEWESTNL.$$$");
+  std::filesystem::remove("newestnl.$$$");
   std::filesystem::create_directory("outside");
   t.write("outside/precious", "keep");
   symlink("outside/precious", "newestnl.$$$");

@@ -440,6 +440,26 @@ TEST(HostProgram, HostileFolders) {
        {"nodelist.300", "nodelist.310"},
        open_failed,
        53},
+      {"a stale listing in mixed case and an interpreter that writes nothing",
+       {"nodelist.300", "nodelist.310"},
+       [] {
+         temp_folder::write("NewestNL.$$$", dos3_listing({"300", "305", "310"}));
+       },
+       {},
+       "/bin/true",
+       {"nodelist.300", "nodelist.310", "NewestNL.$$$"},
+       open_failed,
+       53},
+      {"a stale listing in mixed case is replaced by the interpreter's",
+       {"nodelist.300", "nodelist.310"},
+       [] {
+         temp_folder::write("NewestNL.$$$", dos3_listing({"300", "305", "310"}));
+       },
+       {},
+       "",
+       {"nodelist.310"},
+       "Done.",
+       0},
       {"the listing's name hard-linked to a copy",
        {"nodelist.020", "nodelist.030"},
        [] { link("nodelist.020", "newestnl.$$$"); },

@@ -185,9 +185,20 @@ uint16_t host_errors::dos_code_or_device_error(int e) {
 
 namespace {
 
+// Until the command interpreter has run, the one name the program looks for
+// is a listing that an earlier run left behind. It is asked for by name, in
+// the three case forms: reading a large folder for it in mixed case would
+// cost as much as the whole listing. A listing in mixed case is never read
+// either way: the listing is opened by name too, and dosshell replaces one
+// in any case by its own.
+bool interpreter_has_run = false;
+
 dos_view::folder& folder_of(const std::string& dos_folder) {
   auto& slot = folders[dos_folder];
-  if (!slot) slot = std::make_unique<dos_view::folder>(dos_folder);
+  if (!slot) {
+    slot = std::make_unique<dos_view::folder>(dos_folder);
+    if (!interpreter_has_run) slot->by_name_only();
+  }
   return *slot;
 }
 
@@ -317,7 +328,8 @@ uint16_t exec(const char* program, const uint8_t* tail) {
   std::string c_switch = "/C";
   std::string name = program;
   char* argv[] = {name.data(), c_switch.data(), const_cast<char*>(text.c_str()), nullptr};
-  folders.clear();
+  // The interpreter may change the folder; what was seen of it is forgotten.
+  host_folders::forget();
   pid_t pid;
   const int e = posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
   if (e != 0) return exec_error(program, e);
@@ -333,7 +345,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   if (f == nullptr) return error;
-  const dos_view::entry* e = f->find(dos_names::name_part(path));
+  const dos_view::entry* e = f->find_by_name(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
   const int fd = openat(f->fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return dos_code_or_device_error(errno);
@@ -452,4 +464,5 @@ std::string real_name(const char* dos_name) {
 
 void host_folders::forget() {
   folders.clear();
+  interpreter_has_run = true;
 }
