@@ -17,3 +17,10 @@
 // overwritten, as they are not yet part of the line.
 uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line,
                   const char* line_end);
+
+// Where reading goes on after a line of n bytes that stops at block[at]: past
+// the usual line end, a CR, one LF and then a byte that is no LF, all in the
+// block, where it stands there and the line does not end in an LF, which is
+// what the reader's rules make of it; else at itself, and the rules take the
+// line end byte by byte. A shortcut on the host; in real mode always at.
+uint16_t skip_usual_line_end(const char* block, uint16_t at, const char* line, uint16_t n);

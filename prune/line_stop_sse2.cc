@@ -6,6 +6,7 @@
 
 #include "prune/line_stop.h"
 #include "prune/listing.h"
+#include "run/ascii.h"
 
 namespace {
 
@@ -78,4 +79,11 @@ uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line,
     copy_short(to, from, n);
   }
   return static_cast<uint16_t>(from - block + n);
+}
+
+uint16_t skip_usual_line_end(const char* block, uint16_t at, const char* line, uint16_t n) {
+  const bool usual = at + 2 < block_size && block[at] == ascii::carriage_return &&
+                     block[at + 1] == ascii::line_feed && block[at + 2] != ascii::line_feed &&
+                     (n == 0 || line[n - 1] != ascii::line_feed);
+  return usual ? static_cast<uint16_t>(at + 2) : at;
 }

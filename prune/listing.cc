@@ -64,6 +64,11 @@ text line_reader::read_line(platform::location where) {
       drop_after_cut();
       return text{line_, n};
     }
+    const uint16_t past = skip_usual_line_end(block_, position_, line_, n);
+    if (past != position_) {
+      position_ = past;
+      return text{line_, n};
+    }
     if (!peek(&byte)) {
       if (n == 0) fail_run(error_read_past_end, where);
       return text{line_, n};  // a last line without terminator

@@ -366,6 +366,15 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
     forget_buffer(input.fd);
     input.fd = handle;
   }
+  // The reader's blocks, each whole in the buffer: one copy of a size known
+  // here, which the compiler makes a few moves.
+  constexpr uint16_t reader_block = 128;
+  if (count == reader_block && input.end - input.start >= reader_block) {
+    std::memcpy(buffer, input.bytes + input.start, reader_block);
+    input.start += reader_block;
+    *delivered = reader_block;
+    return no_error;
+  }
   uint16_t total = 0;
   while (total < count) {
     if (input.start == input.end) {
