@@ -138,7 +138,7 @@ entry* folder::probe(std::string_view name, const dos_names::directory_name& for
     if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
-    named_.push_back(entry{dos_names::upper(candidate), candidate, form});
+    named_.push_back(entry{dos_names::upper(candidate), candidate, form, false, true, st.st_mode});
     by_form_[form].named = &named_.back();
     return &named_.back();
   }
@@ -230,6 +230,18 @@ void folder::add(const std::string& real_name) {
   // A form whose first entry is known may have a new first.
   const auto it = by_form_.find(entries_.back().form);
   if (indexed_ || (it != by_form_.end() && it->second.listed_known)) index_listed(&entries_.back());
+}
+
+bool folder::status_now(entry* e, mode_t* mode) const {
+  if (e->fresh_mode) {
+    e->fresh_mode = false;
+    *mode = e->mode;
+    return true;
+  }
+  struct stat st;
+  if (!status(*e, &st)) return false;
+  *mode = st.st_mode;
+  return true;
 }
 
 bool folder::status(const entry& e, struct stat* st) const {

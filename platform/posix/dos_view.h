@@ -26,6 +26,11 @@ struct entry {
   std::string real_name;  // the name in the host folder
   dos_names::directory_name form;
   bool removed = false;
+  // The mode the host gave when the name was asked for, for the removal that
+  // follows the look-up, which then needs no status call of its own; used
+  // once. The program removes a file right after it has looked it up.
+  bool fresh_mode = false;
+  mode_t mode = 0;
 };
 
 class folder {
@@ -61,6 +66,9 @@ class folder {
   std::vector<entry*> matching(std::string_view pattern);
   // The file's status now, without following a link; false where it is gone.
   bool status(const entry& e, struct stat* st) const;
+  // The file's mode: the one the host gave when the name was just asked
+  // for, or else its status now.
+  bool status_now(entry* e, mode_t* mode) const;
   // Marks the entry of a file that has been deleted.
   void forget(const entry& e);
   // Takes in a file that has just been made, where the folder has been read.

@@ -433,11 +433,11 @@ uint16_t remove(const char* path_text) {
   if (f == nullptr) return error;
   dos_view::entry* e = f->find(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
-  struct stat st;
-  if (!f->status(*e, &st)) return dos_code_or_device_error(errno);
-  if (!S_ISREG(st.st_mode)) return file_not_found;
+  mode_t file_mode;
+  if (!f->status_now(e, &file_mode)) return dos_code_or_device_error(errno);
+  if (!S_ISREG(file_mode)) return file_not_found;
   // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((st.st_mode & S_IWUSR) == 0) return access_denied;
+  if ((file_mode & S_IWUSR) == 0) return access_denied;
   const std::string name = e->real_name;
   if (judging_copies && mode.dry_run) {
     // Checked as the removal would be, up to the folder's own permission.
