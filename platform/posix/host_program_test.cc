@@ -534,21 +534,28 @@ TEST(HostProgram, AnInterpreterPathOfAnyLengthIsUsed) {
   EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.310", std::string(150, 'd')}));
 }
 
-// Runs the program with standard error a pipe whose reader has gone.
-int run_with_closed_screen() {
-  int p[2];
-  if (pipe(p) != 0) return -1;
-  close(p[0]);
+// Starts the program with no controlling terminal and screen as its
+// standard error, the built dosshell its interpreter; its process id.
+pid_t start_tarnsweep(int screen) {
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    dup2(p[1], STDERR_FILENO);
+    dup2(screen, STDERR_FILENO);
     const std::string comspec = std::string("COMSPEC=") + DOSSHELL_BIN;
     char* argv[] = {const_cast<char*>(TARNSWEEP_BIN), nullptr};
     char* env[] = {const_cast<char*>(comspec.c_str()), nullptr};
     execve(argv[0], argv, env);
     _exit(127);
   }
+  return pid;
+}
+
+// Runs the program with standard error a pipe whose reader has gone.
+int run_with_closed_screen() {
+  int p[2];
+  if (pipe(p) != 0) return -1;
+  close(p[0]);
+  const pid_t pid = start_tarnsweep(p[1]);
   close(p[1]);
   return process_detail::wait_for(pid);
 }
@@ -580,17 +587,9 @@ TEST(HostProgram, ASecondRunInTheFolderWaitsForTheFirst) {
   t.write("nodelist.310");
   const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-    const std::string comspec = std::string("COMSPEC=") + DOSSHELL_BIN;
-    char* argv[] = {const_cast<char*>(TARNSWEEP_BIN), nullptr};
-    char* env[] = {const_cast<char*>(comspec.c_str()), nullptr};
-    execve(argv[0], argv, env);
-    _exit(127);
-  }
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = start_tarnsweep(null);
+  close(null);
   // Wait, by state rather than by time, until the run is blocked on the lock.
   bool waiting = false;
   for (int i = 0; i < 10000 && !waiting; ++i) {
