@@ -223,15 +223,6 @@ std::vector<entry*> folder::matching(std::string_view pattern) {
   return found;
 }
 
-void folder::add(const std::string& real_name) {
-  if (!read_) return;
-  entries_.push_back(
-      entry{dos_names::upper(real_name), real_name, dos_names::directory_form(real_name)});
-  // A form whose first entry is known may have a new first.
-  const auto it = by_form_.find(entries_.back().form);
-  if (indexed_ || (it != by_form_.end() && it->second.listed_known)) index_listed(&entries_.back());
-}
-
 bool folder::status_now(entry* e, mode_t* mode) const {
   if (e->fresh_mode) {
     e->fresh_mode = false;

@@ -71,8 +71,6 @@ class folder {
   bool status_now(entry* e, mode_t* mode) const;
   // Marks the entry of a file that has been deleted.
   void forget(const entry& e);
-  // Takes in a file that has just been made, where the folder has been read.
-  void add(const std::string& real_name);
 
  private:
   // What the folder holds for one directory form, as far as it is known: the
@@ -98,7 +96,7 @@ class folder {
   bool indexed_ = false;  // whether every entry read is in by_form_
   int scans_ = 0;         // look-ups answered by a pass over the entries read
   std::vector<dos_names::directory_name> wanted_;
-  std::deque<entry> entries_;  // read from the folder, and those added since
+  std::deque<entry> entries_;  // read from the folder
   std::deque<entry> named_;    // found by asking the host for their names
   // The one index of look-ups, by directory form, hashed: a look-up costs the
   // same however many names were looked up before it.

@@ -13,10 +13,10 @@
 
 namespace {
 
-enum class op { find, remove, match, add };
+enum class op { find, remove, match };
 
 // One step on the view: find a name, delete what a name finds as the host's
-// remove does, list what a pattern matches, or make a file and take it in.
+// remove does, or list what a pattern matches.
 // The expected host names are separated by blanks; "" where nothing is found.
 struct step {
   op what;
@@ -53,10 +53,6 @@ std::string run_step(dos_view::folder& f, const step& s) {
     }
     case op::match:
       return joined(f.matching(s.name));
-    case op::add:
-      temp_folder::write(s.name);
-      f.add(s.name);
-      return s.name;
   }
   return "?";
 }
@@ -153,27 +149,6 @@ TEST(DosView, FindsWhatDosWouldSee) {
         {op::find, "nodelist.310", ""},
         {op::match, "nodelist.*", ""}},
        {"outside", "nodelist.300", "nodelist.310"}},
-      {"a file made after the folder was read stands in the listing",
-       {"nodelist.300"},
-       {{op::find, "newestnl.$$$", ""},
-        {op::add, "newestnl.$$$", "newestnl.$$$"},
-        {op::match, "*.*", "newestnl.$$$ nodelist.300"},
-        {op::find, "NEWESTNL.$$$", "newestnl.$$$"}},
-       {"newestnl.$$$", "nodelist.300"}},
-      {"a file made after a look-up is found in any case",
-       {"nodelist.300"},
-       {{op::find, "newestnl.$$$", ""},
-        {op::add, "NewestNL.$$$", "NewestNL.$$$"},
-        {op::find, "newestnl.$$$", "NewestNL.$$$"},
-        {op::match, "*.*", "NewestNL.$$$ nodelist.300"}},
-       {"NewestNL.$$$", "nodelist.300"}},
-      {"the same after enough look-ups to take every name into the index",
-       {"nodelist.300"},
-       each(op::find, numbered("nodelist.%03d", 1, 9)) +
-           std::vector<step>{{op::add, "NewestNL.$$$", "NewestNL.$$$"},
-                             {op::find, "newestnl.$$$", "NewestNL.$$$"},
-                             {op::find, "NODELIST.300", "nodelist.300"}},
-       {"NewestNL.$$$", "nodelist.300"}},
   };
   for (const view_case& c : cases) {
     SCOPED_TRACE(c.title);
