@@ -18,3 +18,7 @@ uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line,
 uint16_t skip_usual_line_end(const char*, uint16_t at, const char*, uint16_t) {
   return at;
 }
+
+uint16_t whole_line(const char*, uint16_t) {
+  return no_whole_line;
+}

@@ -87,3 +87,25 @@ uint16_t skip_usual_line_end(const char* block, uint16_t at, const char* line, u
                      (n == 0 || line[n - 1] != ascii::line_feed);
   return usual ? static_cast<uint16_t>(at + 2) : at;
 }
+
+uint16_t whole_line(const char* block, uint16_t at) {
+  // The first stop at or after at: whole pieces, then the block's last piece
+  // for the bytes left, as in copy_run.
+  uint16_t p = at;
+  unsigned found = 0;
+  for (; p + piece <= block_size; p = static_cast<uint16_t>(p + piece)) {
+    found = stops(load(block + p));
+    if (found != 0) break;
+  }
+  if (found == 0) {
+    if (p >= block_size) return no_whole_line;
+    const uint16_t last = block_size - piece;
+    found = stops(load(block + last)) >> (p - last);
+    if (found == 0) return no_whole_line;
+  }
+  p = static_cast<uint16_t>(p + __builtin_ctz(found));
+  const bool usual = p + 2 < block_size && block[p] == ascii::carriage_return &&
+                     block[p + 1] == ascii::line_feed && block[p + 2] != ascii::line_feed &&
+                     (p == at || block[p - 1] != ascii::line_feed);
+  return usual ? static_cast<uint16_t>(p - at) : no_whole_line;
+}

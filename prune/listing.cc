@@ -56,6 +56,13 @@ uint16_t line_reader::append_run(uint16_t n) {
 }
 
 text line_reader::read_line(platform::location where) {
+  // Most lines lie whole in the block: those are handed on where they stand.
+  const uint16_t whole = whole_line(block_, position_);
+  if (whole != no_whole_line) {
+    const text line{block_ + position_, whole};
+    position_ = static_cast<uint16_t>(position_ + whole + 2);
+    return line;
+  }
   uint16_t n = 0;
   uint8_t byte;
   for (;;) {
