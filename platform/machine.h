@@ -60,4 +60,14 @@ uint16_t find_next(char* found);
 // INT 21h 41h.
 uint16_t remove(const char* path);
 
+// INT 21h 4Eh with attribute 0 for one name without wildcards: the file's
+// attribute and size, as the find buffer holds them (DTA 15h and 1Ah).
+uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size);
+constexpr uint8_t attribute_directory = 0x10;
+
+// Ends the run when the raw call just made failed: a device error recorded
+// during it first, else its DOS error code. For the operations of
+// platform.h that a backend supplies itself.
+void check(uint16_t dos_error, location where);
+
 }  // namespace platform::machine

@@ -72,11 +72,28 @@ void delete_file(const char* name, uint16_t length, location where);
 // nothing where nothing does.
 void delete_if_present(const char* name, uint16_t length, location where);
 
-// The rule has judged the copies of the listing: name (length bytes, not
-// terminated) is the copy it keeps; length is 0 where it keeps none. Called
-// once, at the end of a pass that completes. Nothing is done on DOS; the
-// Linux host shows it in its dry and verbose runs.
-void copies_judged(const char* name, uint16_t length);
+// Tells whether name (terminated, no wildcards) is a copy: a file that
+// exists, is no folder and holds at least one byte. No such file is no
+// copy; any other failure of the look-up ends the run.
+bool is_copy(const char* name, location where);
+
+// --- The rule's decisions, each supplied by the backend ----------------------------
+
+// Deletes a losing copy as delete_file does. The Linux host shows it in its
+// verbose run, and in its dry run checks it as the removal would and shows
+// it instead.
+void delete_copy(const char* name, uint16_t length, location where);
+
+// Names the copy the rule keeps (length bytes, not terminated); length is 0
+// where it keeps none. Called once, at the end of a pass that completes.
+// Nothing is done on DOS; the Linux host shows it in its dry and verbose
+// runs.
+void keep_copy(const char* name, uint16_t length);
+
+// The rule deletes nothing: the two copies (terminated) lie distance days
+// apart, too far to tell which is the newer. Called right before the run
+// ends with error 80; the Linux host says so in a plain line.
+void copies_too_far_apart(const char* older, const char* newer, uint16_t distance);
 
 // Closes every file that open_input opened and close_file has not closed,
 // ignoring failures. Never ends the run.

@@ -7,7 +7,16 @@
 #include "run/failure.h"
 
 namespace platform {
+
+void machine::check(uint16_t dos_error, location where) {
+  uint8_t device;
+  if (machine::device_error(&device)) fail_run(device_error_number(device), where);
+  if (dos_error != machine::no_error) fail_run(os_error_number(dos_error), where);
+}
+
 namespace {
+
+using machine::check;
 
 constexpr uint16_t longest_command = 124;
 constexpr uint16_t longest_path = 128;
@@ -18,13 +27,6 @@ constexpr uint16_t longest_found_name = 13;
 // needs; a second open_input before its close would take the record over.
 bool input_open = false;
 file_handle input_handle = 0;
-
-// Ends the run when the DOS call just made failed.
-void check(uint16_t dos_error, location where) {
-  uint8_t device;
-  if (machine::device_error(&device)) fail_run(device_error_number(device), where);
-  if (dos_error != machine::no_error) fail_run(os_error_number(dos_error), where);
-}
 
 char to_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -101,6 +103,13 @@ void close_open_files() {
 
 namespace {
 
+// A search that found nothing, with no device error during it.
+bool nothing_found(uint16_t dos_error) {
+  uint8_t device;
+  return (dos_error == machine::file_not_found || dos_error == machine::no_more_files) &&
+         !machine::device_error(&device);
+}
+
 // Deletes every match of name; where nothing matches, ends the run with 53
 // when must_match, else returns.
 void delete_matches(const char* name, uint16_t length, bool must_match, location where) {
@@ -115,20 +124,14 @@ void delete_matches(const char* name, uint16_t length, bool must_match, location
 
   machine::clear_device_error();
   const uint16_t first = machine::find_first(path, found);
-  if (!must_match && (first == machine::file_not_found || first == machine::no_more_files)) {
-    uint8_t device;
-    if (!machine::device_error(&device)) return;
-  }
+  if (!must_match && nothing_found(first)) return;
   check(first, where);
   for (;;) {
     machine::clear_device_error();
     check(machine::remove(path), where);
     machine::clear_device_error();
     const uint16_t next = machine::find_next(found);
-    if (next == machine::no_more_files) {
-      uint8_t device;
-      if (!machine::device_error(&device)) return;
-    }
+    if (next == machine::no_more_files && nothing_found(next)) return;
     check(next, where);
   }
 }
@@ -141,6 +144,16 @@ void delete_file(const char* name, uint16_t length, location where) {
 
 void delete_if_present(const char* name, uint16_t length, location where) {
   delete_matches(name, length, false, where);
+}
+
+bool is_copy(const char* name, location where) {
+  uint8_t attribute = 0;
+  uint32_t size = 0;
+  machine::clear_device_error();
+  const uint16_t error = machine::look_up(name, &attribute, &size);
+  if (nothing_found(error)) return false;
+  check(error, where);
+  return (attribute & machine::attribute_directory) == 0 && size != 0;
 }
 
 }  // namespace platform

@@ -148,16 +148,16 @@ void listing_pass() {
   platform::run_command(listing_command, locations::run_listing_command);
   line_reader reader(listing_file, locations::open_listing, locations::read_first_block);
   begin_lines();
-  for (int i = 0; i < header_lines; ++i) reader.read_line(locations::read_header_line);
-  if (!reader.at_end()) {
-    for (;;) {
-      const text line = reader.read_line(locations::read_file_line);
-      // The line whose reading reaches the end of the data describes no copy.
-      if (reader.at_end()) break;
-      consider_line(line);
-    }
-  }
-  end_lines();
+  // Every line goes to the rule, the first and the last too: which lines
+  // name copies differs from one interpreter to the next, and the rule
+  // checks each copy a line names before it counts. A listing with no line
+  // at all ends the run (62): the interpreter wrote nothing.
+  do {
+    consider_line(reader.read_line(locations::read_file_line));
+  } while (!reader.at_end());
+  // The listing is gone before the rule acts, so that a run the rule ends
+  // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::close_file(reader.handle(), locations::close_listing);
   platform::delete_file(listing_file, sizeof listing_file - 1, locations::delete_listing);
+  end_lines();
 }

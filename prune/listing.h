@@ -10,7 +10,6 @@
 
 constexpr char listing_command[] = "dir nodelist.* > newestnl.$$$";
 constexpr char listing_file[] = "newestnl.$$$";
-constexpr int header_lines = 4;
 constexpr uint16_t block_size = 128;
 constexpr uint16_t longest_line = 255;
 // The listing's data end at the first end mark (Ctrl-Z), as DOS text does.
@@ -53,12 +52,14 @@ class line_reader {
 // Deletes a listing file left by an earlier run, where there is one.
 void remove_stale_listing();
 
-// Runs the listing command, hands each line that can describe a copy to
-// consider_line, then closes and deletes the listing file.
+// Runs the listing command, hands every line of the listing to
+// consider_line, closes and deletes the listing file, then has the rule
+// judge the copies.
 void listing_pass();
 
 // Hooks filled by the newest-copy rule.
 void begin_lines();
 void consider_line(text line);
-// After the last line: hands the copy the rule keeps to the platform.
+// After the last line: the rule judges the copies the listing named,
+// deletes the older ones and names the one it keeps.
 void end_lines();

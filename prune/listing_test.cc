@@ -129,39 +129,38 @@ TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
 }
 
 // The listing pass, observed through what the rule does with the lines it is
-// handed: a line "NODELIST 000" makes the rule delete nodelist.000, which
-// does not exist, so a line handed on that should not be ends the run with 53.
+// handed: each day a line names is looked up as a copy after the last line.
 std::string header() {
   return "\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n";
 }
-const std::string probe = "NODELIST 000     1  1-01-89  12:00a";
 
 using ListingPass = SimTest;
 
 struct pass_case {
   const char* name;
   std::string listing;
-  // The names handed to a deletion: the stale listing first, the listing file last.
-  std::vector<std::string> deletions;
+  std::vector<std::string> looked_up;
 };
 
-TEST_F(ListingPass, HandsOnTheLinesBetweenTheHeaderAndTheLast) {
+TEST_F(ListingPass, HandsOnEveryLineToTheEnd) {
   const pass_case cases[] = {
-      {"exactly four lines", header(), {"newestnl.$$$", "newestnl.$$$"}},
-      {"four lines without a final line end", "a\r\nb\r\nc\r\nd", {"newestnl.$$$", "newestnl.$$$"}},
-      {"five lines", header() + probe + "\r\n", {"newestnl.$$$", "newestnl.$$$"}},
-      {"seven lines: lines 5 and 6",
-       header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe + "\r\n",
-       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
-      {"seven lines, no line end after the last",
-       header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe,
-       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
-      {"an empty line between file lines reaches the rule and is passed over",
-       header() + "NODELIST 300\r\n\r\nNODELIST 310\r\n" + probe,
-       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
-      {"0x1A ends the listing: the line it cuts is the last",
-       header() + "NODELIST 300\r\nNODELIST 310\r\n" + probe + "\x1A" + "NODELIST 320\r\n",
-       {"newestnl.$$$", "nodelist.300", "newestnl.$$$"}},
+      {"header lines only", header(), {}},
+      {"one line", "NODELIST 300", {"nodelist.300"}},
+      {"one line and its line end", "NODELIST 300\r\n", {"nodelist.300"}},
+      {"the first line names a copy", "NODELIST 310\r\n" + header(), {"nodelist.310"}},
+      {"the lines after the header",
+       header() + "NODELIST 300\r\nNODELIST 310\r\n",
+       {"nodelist.300", "nodelist.310"}},
+      {"no line end after the last",
+       header() + "NODELIST 300\r\nNODELIST 310",
+       {"nodelist.300", "nodelist.310"}},
+      {"an empty line between file lines is passed over",
+       header() + "NODELIST 300\r\n\r\nNODELIST 310\r\n",
+       {"nodelist.300", "nodelist.310"}},
+      {"0x1A ends the listing",
+       header() + "NODELIST 300\r\n\x1A" + "NODELIST 310\r\n",
+       {"nodelist.300"}},
+      {"one line break", "\r\n", {}},
   };
   for (const pass_case& c : cases) {
     sim::reset();
@@ -169,7 +168,7 @@ TEST_F(ListingPass, HandsOnTheLinesBetweenTheHeaderAndTheLast) {
     pc().shell = sim::interpreter::writes;
     pc().output = c.listing;
     EXPECT_EQ(sim::run(), 0) << c.name;
-    EXPECT_EQ(pc().searched, c.deletions) << c.name;
+    EXPECT_EQ(pc().looked_up, c.looked_up) << c.name;
     EXPECT_EQ(sim::row_text(9), "Done.") << c.name;
     EXPECT_FALSE(sim::has_file("newestnl.$$$")) << c.name;
   }
@@ -177,7 +176,8 @@ TEST_F(ListingPass, HandsOnTheLinesBetweenTheHeaderAndTheLast) {
 
 TEST_F(ListingPass, TheCallsOfACompletedPassInOrder) {
   pc().shell = sim::interpreter::writes;
-  pc().output = header() + "end\r\n";
+  pc().output = header() + "NODELIST 300     1  1-01-89  12:00a\r\n";
+  sim::add_file("NODELIST.300");
   sim::run();
   std::vector<std::string> calls;
   for (const std::string& line : pc().log) {
@@ -186,9 +186,9 @@ TEST_F(ListingPass, TheCallsOfACompletedPassInOrder) {
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "version", "grow block", "find_first newestnl.$$$ -> error 2",
                        "exec C:\\COMMAND.COM /C dir nodelist.* > newestnl.$$$",
-                       "open NEWESTNL.$$$ -> handle 5", "size 5 -> 62", "read 5 128 -> 62",
+                       "open NEWESTNL.$$$ -> handle 5", "size 5 -> 94", "read 5 128 -> 94",
                        "close 5", "find_first newestnl.$$$ -> NEWESTNL.$$$", "remove NEWESTNL.$$$",
-                       "find_next -> error 18", "exit 0"}));
+                       "find_next -> error 18", "look_up nodelist.300 -> size 13", "exit 0"}));
 }
 
 struct failure_case {
@@ -231,8 +231,7 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
       {"the interpreter writes nothing",
        [](sim::pc& p) { p.shell = sim::interpreter::writes_nothing; }, 53, locations::open_listing,
        false},
-      {"an empty listing", writes(""), 62, locations::read_header_line, true},
-      {"three lines", writes("a\r\nb\r\nc\r\n"), 62, locations::read_header_line, true},
+      {"an empty listing", writes(""), 62, locations::read_file_line, true},
       {"the open is refused", with_seven({{"open", 1, 4, -1}}), 67, locations::open_listing, true},
       {"the size is refused", with_seven({{"size", 1, 6, -1}}), 51, locations::open_listing, true},
       {"the first read is refused", with_seven({{"read", 1, 5, -1}}), 75,
@@ -245,9 +244,9 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
        locations::read_first_block, true},
       {"the close is refused", with_seven({{"close", 1, 6, -1}}), 51, locations::close_listing,
        true},
-      {"the listing cannot be deleted", with_seven({{"remove", 2, 5, -1}}), 75,
+      {"the listing cannot be deleted", with_seven({{"remove", 1, 5, -1}}), 75,
        locations::delete_listing, true},
-      {"the listing is gone before its deletion", with_seven({{"find_first", 3, 18, -1}}), 53,
+      {"the listing is gone before its deletion", with_seven({{"find_first", 2, 18, -1}}), 53,
        locations::delete_listing, true},
       {"a write-protected disk at the interpreter's start",
        [](sim::pc& p) {

@@ -2,45 +2,66 @@
 
 #include "platform/platform.h"
 #include "prune/listing.h"
+#include "run/failure.h"
 #include "run/locations.h"
 
 namespace {
 
 constexpr uint16_t prefix_length = sizeof copy_prefix - 1;
+constexpr uint16_t name_length = prefix_length + ext_length;
 
-char newest_bytes[ext_length];
-uint16_t newest_length = 0;
+day_set days;
 
-constexpr text limit_text = make_text(ext_limit);
-constexpr text start_text = make_text(start_ext);
+// A copy's name: the prefix and the day in three digits.
+struct copy_name {
+  explicit copy_name(uint16_t day) {
+    for (uint16_t i = 0; i < prefix_length; ++i) bytes[i] = copy_prefix[i];
+    for (uint16_t i = name_length; i > prefix_length; --i, day = static_cast<uint16_t>(day / 10)) {
+      bytes[i - 1] = static_cast<char>('0' + day % 10);
+    }
+    bytes[name_length] = '\0';
+  }
+  char bytes[name_length + 1];
+};
 
-void set_newest(text ext) {
-  for (uint16_t i = 0; i < ext.length; ++i) newest_bytes[i] = ext.bytes[i];
-  newest_length = ext.length;
+uint16_t next_day(uint16_t day) {
+  return day == last_day ? first_day : static_cast<uint16_t>(day + 1);
 }
 
-// A copy's name: the prefix and the extension's bytes as they are, no case
-// change. Gives its length.
-uint16_t copy_name(text ext, char* name) {
-  for (uint16_t i = 0; i < prefix_length; ++i) name[i] = copy_prefix[i];
-  for (uint16_t i = 0; i < ext.length; ++i) name[prefix_length + i] = ext.bytes[i];
-  return static_cast<uint16_t>(prefix_length + ext.length);
+// The days the listing named that are not real copies: no such file, a
+// folder, or an empty file. They are never kept and never deleted.
+void drop_missing_copies() {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (days.has(day) && !platform::is_copy(copy_name(day).bytes, locations::look_up_copy)) {
+      days.drop(day);
+    }
+  }
 }
 
-void delete_copy(text ext) {
-  char name[prefix_length + ext_length];
-  platform::delete_file(name, copy_name(ext, name), locations::delete_losing_copy);
+// Where the year of two copies cannot be told, the run ends before anything
+// is deleted.
+void refuse_unclear_order() {
+  const unclear_pair pair = too_far_apart(days);
+  if (pair.older_day == 0) return;
+  platform::copies_too_far_apart(copy_name(pair.older_day).bytes, copy_name(pair.newer_day).bytes,
+                                 static_cast<uint16_t>(pair.newer_day - pair.older_day));
+  fail_run(error_copies_too_far_apart, locations::order_copies);
+}
+
+// Round the year from the day after the newest, so that the oldest goes
+// first and a run stopped part way leaves the newest copies.
+void delete_older_copies(uint16_t newest) {
+  for (uint16_t day = next_day(newest); day != newest; day = next_day(day)) {
+    if (!days.has(day)) continue;
+    const copy_name name(day);
+    platform::delete_copy(name.bytes, name_length, locations::delete_losing_copy);
+  }
 }
 
 }  // namespace
 
-int compare_ext(text a, text b) {
-  const uint16_t n = a.length < b.length ? a.length : b.length;
-  for (uint16_t i = 0; i < n; ++i) {
-    if (a.at(i) != b.at(i)) return a.at(i) < b.at(i) ? -1 : 1;
-  }
-  if (a.length == b.length) return 0;
-  return a.length < b.length ? -1 : 1;
+void day_set::clear() {
+  for (uint8_t& b : bits_) b = 0;
 }
 
 text line_ext(text line) {
@@ -50,51 +71,75 @@ text line_ext(text line) {
   return text{line.bytes + first, n};
 }
 
-bool day_field(text field) {
-  if (field.length != ext_length) return false;
+uint16_t day_of(text field) {
+  if (field.length != ext_length) return 0;
+  uint16_t day = 0;
   for (uint16_t i = 0; i < ext_length; ++i) {
-    if (field.at(i) < '0' || field.at(i) > '9') return false;
+    if (field.at(i) < '0' || field.at(i) > '9') return 0;
+    day = static_cast<uint16_t>(day * 10 + (field.at(i) - '0'));
   }
-  // Three digits sort in the order of their values.
-  return compare_ext(field, start_text) > 0 && compare_ext(field, limit_text) < 0;
+  return day <= last_day ? day : 0;
 }
 
-int pick_row(text line, text newest) {
-  const bool turn_of_year = distance_at_least(ext_value(line), ext_value(newest), wrap_distance);
-  const int order = compare_ext(line, newest);
-  if (!turn_of_year) {
-    if (order <= 0) return 3;
-    return compare_ext(newest, start_text) > 0 ? 1 : 2;
-  }
-  if (order < 0) return 4;
-  return compare_ext(newest, start_text) > 0 ? 5 : 6;
+bool newer(uint16_t day, uint16_t than) {
+  const uint16_t distance = day > than ? day - than : than - day;
+  return distance < wrap_distance ? day > than : day < than;
 }
 
-text newest_ext() {
-  return text{newest_bytes, newest_length};
+// Every day lies within 100 of the lowest, or more than 265 above it (then
+// it is near the year's end and the lowest near its start); and of those two
+// groups the highest of the first and the lowest of the second lie more than
+// 265 apart. Where both hold, every two days lie below 100 or above 265
+// apart; where one fails, the two days it names do not.
+unclear_pair too_far_apart(const day_set& set) {
+  uint16_t lowest = 0, highest_early = 0, lowest_late = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (!set.has(day)) continue;
+    if (lowest == 0) lowest = day;
+    const uint16_t above = static_cast<uint16_t>(day - lowest);
+    if (above < wrap_distance) {
+      highest_early = day;
+    } else if (above <= widest_unclear_distance) {
+      return unclear_pair{lowest, day};
+    } else if (lowest_late == 0) {
+      lowest_late = day;
+    }
+  }
+  if (lowest_late != 0 && lowest_late - highest_early <= widest_unclear_distance) {
+    return unclear_pair{highest_early, lowest_late};
+  }
+  return unclear_pair{0, 0};
+}
+
+uint16_t newest_day(const day_set& set) {
+  uint16_t newest = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (set.has(day) && (newest == 0 || newer(day, newest))) newest = day;
+  }
+  return newest;
+}
+
+const day_set& listed_days() {
+  return days;
 }
 
 void begin_lines() {
-  set_newest(start_text);
-}
-
-void end_lines() {
-  char name[prefix_length + ext_length];
-  const text newest = newest_ext();
-  // While newest_ext is "000", no copy has been taken.
-  const uint16_t length = compare_ext(newest, start_text) > 0 ? copy_name(newest, name) : 0;
-  platform::copies_judged(name, length);
+  days.clear();
 }
 
 void consider_line(text line) {
-  const text ext = line_ext(line);
-  if (compare_ext(ext, limit_text) >= 0) return;
-  // Header and summary lines of other interpreters' listings reach this far,
-  // and so do files that only look like copies; read as extensions they
-  // would delete the newest copy.
-  if (!day_field(ext)) return;
-  const rule_row row = rule_rows[pick_row(ext, newest_ext()) - 1];
-  if (row.deleted == loser::newest) delete_copy(newest_ext());
-  if (row.deleted == loser::line) delete_copy(ext);
-  if (row.takes_line) set_newest(ext);
+  const uint16_t day = day_of(line_ext(line));
+  if (day != 0) days.add(day);
+}
+
+void end_lines() {
+  drop_missing_copies();
+  refuse_unclear_order();
+  const uint16_t newest = newest_day(days);
+  if (newest == 0) {
+    platform::keep_copy(nullptr, 0);
+    return;
+  }
+  delete_older_copies(newest);
+  platform::keep_copy(copy_name(newest).bytes, name_length);
 }

@@ -1,50 +1,63 @@
-// The newest-copy rule: for each file line of the listing, decides which of
-// two copies is the newer, the one on the line or the newest kept so far, and
-// deletes the other at once.
+// The newest-copy rule. The whole listing is read first: each line that
+// names a day of the year is recorded in a set of days, and nothing is
+// deleted meanwhile. After the last line the days that name no real copy
+// are dropped, the newest copy is found and every other one is deleted,
+// oldest first. Where two copies lie so far apart that nobody can tell
+// which year either is from, nothing is deleted at all.
 #pragma once
 
 #include <stdint.h>
 
-#include "prune/ext_value.h"
 #include "run/text.h"
 
 constexpr char copy_prefix[] = "nodelist.";
-constexpr char ext_limit[] = "367";
-constexpr char start_ext[] = "000";
 constexpr uint16_t wrap_distance = 100;
 
+constexpr uint16_t first_day = 1;
+constexpr uint16_t last_day = 366;
 constexpr uint16_t ext_length = 3;
 constexpr uint16_t ext_column = 10;  // counted from 1
 
-// Byte order: unsigned bytes, a proper prefix first. Below 0, equal 0, above 1.
-int compare_ext(text a, text b);
+// Two copies 100 to 265 days apart lie 100 days or more apart both ways
+// round the year, in a year of 365 days as of 366: neither can be told the
+// newer. At 266 apart they lie 99 days apart across the turn of a year of 365.
+constexpr uint16_t widest_unclear_distance = 265;
 
 // The bytes of columns 10 to 12 of a line: 0 to 3 of them, unchanged.
 text line_ext(text line);
 
-// True for the extension of a dated copy: exactly three digits, 001 to 366.
-// Every other field is passed over, so that no file but an older dated copy
-// is ever deleted: "2nd", "1e2" or "&h7" read as numbers, and "10" sorts
-// above "098" though day 98 is the newer.
-bool day_field(text field);
+// The day a field names: exactly three digits, 001 to 366; else 0. Every
+// other field is passed over, so that no file but an older dated copy is
+// ever deleted.
+uint16_t day_of(text field);
 
-// Which copy a row deletes, and whether the line's extension becomes the newest.
-enum class loser : uint8_t { none, newest, line };
-struct rule_row {
-  loser deleted;
-  bool takes_line;
+// The comparison of two days: below a distance of 100 the higher day is
+// the newer, at 100 or more (across the turn of the year) the lower.
+bool newer(uint16_t day, uint16_t than);
+
+// A set of days, 001 to 366, a bit each.
+class day_set {
+ public:
+  constexpr day_set() : bits_{} {}
+  void clear();
+  void add(uint16_t day) { bits_[day / 8] = static_cast<uint8_t>(bits_[day / 8] | bit(day)); }
+  void drop(uint16_t day) { bits_[day / 8] = static_cast<uint8_t>(bits_[day / 8] & ~bit(day)); }
+  bool has(uint16_t day) const { return (bits_[day / 8] & bit(day)) != 0; }
+
+ private:
+  static uint8_t bit(uint16_t day) { return static_cast<uint8_t>(1u << (day % 8)); }
+  uint8_t bits_[last_day / 8 + 1];
 };
-constexpr rule_row rule_rows[6] = {
-    {loser::newest, true},  // 1: same year, the line is newer
-    {loser::none, true},    // 2: same year, the line is newer, nothing taken yet
-    {loser::line, false},   // 3: same year, the line is not newer
-    {loser::newest, true},  // 4: across the turn of the year, the line is newer
-    {loser::line, false},   // 5: across the turn of the year, the line is older
-    {loser::none, true},    // 6: across the turn of the year, nothing taken yet
+
+// Two copies that lie between 100 and 265 days apart, where there are any.
+struct unclear_pair {
+  uint16_t older_day, newer_day;  // the lower day and the higher one; 0 for none
 };
+unclear_pair too_far_apart(const day_set& days);
 
-// The row (1 to 6) for a line's extension against the newest one.
-int pick_row(text line, text newest);
+// The newest of the days, by newer(); 0 where there is none. The set holds
+// no two days that too_far_apart finds.
+uint16_t newest_day(const day_set& days);
 
-// The extension of the copy judged newest so far, "000" while none is taken.
-text newest_ext();
+// The days the listing named, as recorded so far.
+const day_set& listed_days();

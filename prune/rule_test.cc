@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 
 #include "prune/listing.h"
 #include "run/locations.h"
@@ -18,23 +20,6 @@ std::string str(text t) {
   return std::string(t.bytes, t.length);
 }
 
-TEST(CompareExt, ByteOrderWithAProperPrefixFirst) {
-  struct row {
-    const char* a;
-    const char* b;
-    int order;
-  };
-  const row rows[] = {
-      {"310", "300", 1},  {"005", "310", -1}, {"12 ", "012", 1},  {"", "0", -1},
-      {"3", "36", -1},    {"36", "366", -1},  {"366", "367", -1}, {"A23", "367", 1},
-      {" 12", "000", -1}, {"000", "000", 0},  {"\xE9", "z", 1},   {"", "", 0},
-  };
-  for (const row& r : rows) {
-    EXPECT_EQ(compare_ext(field(r.a), field(r.b)), r.order) << r.a << " : " << r.b;
-    EXPECT_EQ(compare_ext(field(r.b), field(r.a)), -r.order) << r.b << " : " << r.a;
-  }
-}
-
 TEST(LineExt, ColumnsTenToTwelve) {
   EXPECT_EQ(str(line_ext(field("NODELIST 300    123456"))), "300");
   EXPECT_EQ(str(line_ext(field("NODELIST 300"))), "300");
@@ -44,215 +29,355 @@ TEST(LineExt, ColumnsTenToTwelve) {
   EXPECT_EQ(str(line_ext(field(""))), "");
 }
 
-TEST(DayField, OnlyThreeDigitsFrom001To366) {
+TEST(DayOf, OnlyThreeDigitsFrom001To366) {
   struct row {
     const char* field;
-    bool day;
+    uint16_t day;
   };
   const row rows[] = {
-      {"001", true},  {"300", true},  {"366", true},   {"099", true},  {"000", false},
-      {"367", false}, {"999", false}, {"12 ", false},  {"3", false},   {"36", false},
-      {"10", false},  {"", false},    {" 12", false},  {"2nd", false}, {"1e2", false},
-      {"1E2", false}, {"&h7", false}, {"$$$", false},  {"-1", false},  {"-99", false},
-      {"1st", false}, {"1_0", false}, {"2ab", false},  {"A23", false}, {"1.5", false},
-      {"+12", false}, {"3?0", false}, {"\xE9", false}, {"1 2", false}, {"BBS", false},
+      {"001", 1}, {"300", 300}, {"366", 366}, {"099", 99}, {"000", 0}, {"367", 0}, {"999", 0},
+      {"12 ", 0}, {"3", 0},     {"36", 0},    {"10", 0},   {"", 0},    {" 12", 0}, {"2nd", 0},
+      {"1e2", 0}, {"1E2", 0},   {"&h7", 0},   {"$$$", 0},  {"-1", 0},  {"-99", 0}, {"1st", 0},
+      {"1_0", 0}, {"2ab", 0},   {"A23", 0},   {"1.5", 0},  {"+12", 0}, {"3?0", 0}, {"\xE9", 0},
+      {"1 2", 0}, {"BBS", 0},   {"0010", 0},  {"/01", 0},  {":01", 0},
   };
-  for (const row& r : rows) EXPECT_EQ(day_field(field(r.field)), r.day) << r.field;
+  for (const row& r : rows) EXPECT_EQ(day_of(field(r.field)), r.day) << r.field;
 }
 
-// The six rows: newest_ext is set by a first line, then the line under test
-// arrives; what is deleted and what newest_ext becomes.
-struct row_case {
-  int row;
-  const char* newest;
-  const char* line;
-  const char* deleted;  // "" for nothing
-  const char* newest_after;
-};
-
-class Rows : public SimTest {
- protected:
-  // Brings newest_ext to the given value without deleting anything.
-  void take(const std::string& ext) {
-    begin_lines();
-    if (ext != start_ext) consider_line(field("NODELIST " + ext));
-    ASSERT_EQ(str(newest_ext()), ext);
-    ASSERT_TRUE(sim::machine().searched.empty());
-  }
-};
-
-TEST_F(Rows, EachRowDeletesAndTakesAsItsTableSays) {
-  const row_case cases[] = {
-      {1, "300", "310", "nodelist.300", "310"},
-      {1, "099", "100", "nodelist.099", "100"},
-      {1, "050", "149", "nodelist.050", "149"},
-      {2, "000", "050", "", "050"},
-      {3, "010", "003", "nodelist.003", "010"},
-      {3, "100", "099", "nodelist.099", "100"},
-      {3, "310", "310", "nodelist.310", "310"},
-      {3, "012", "012", "nodelist.012", "012"},
-      {4, "310", "005", "nodelist.310", "005"},
-      {4, "366", "001", "nodelist.366", "001"},
-      {5, "050", "150", "nodelist.150", "050"},
-      {5, "001", "366", "nodelist.366", "001"},
-      {6, "000", "300", "", "300"},
-      {6, "000", "100", "", "100"},
+// The comparison, row by row: below a distance of 100 the higher day is the
+// newer, at 100 or more the lower.
+TEST(Newer, TheDistanceDecides) {
+  struct row {
+    uint16_t day, than;
+    bool newer;
   };
-  for (const row_case& c : cases) {
-    sim::reset();
-    for (const char* ext : {c.newest, c.line}) sim::add_file(std::string("nodelist.") + ext);
-    take(c.newest);
-    EXPECT_EQ(pick_row(field(c.line), field(c.newest)), c.row) << c.newest << " then " << c.line;
-    // A field of three bytes is followed by the rest of a file line; shorter ones end the line.
-    const std::string rest = std::strlen(c.line) == 3 ? "    123456  11-22-89  12:00p" : "";
-    consider_line(field(std::string("NODELIST ") + c.line + rest));
-    const std::vector<std::string> deleted =
-        *c.deleted == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.deleted};
-    EXPECT_EQ(pc().searched, deleted) << c.newest << " then " << c.line;
-    EXPECT_EQ(str(newest_ext()), c.newest_after) << c.newest << " then " << c.line;
+  const row rows[] = {
+      {310, 300, true}, {100, 99, true}, {149, 50, true}, {5, 310, true},
+      {1, 366, true},   {50, 150, true}, {1, 101, true},  {300, 310, false},
+      {99, 100, false}, {310, 5, false}, {366, 1, false}, {150, 50, false},
+  };
+  for (const row& r : rows) EXPECT_EQ(newer(r.day, r.than), r.newer) << r.day << " : " << r.than;
+}
+
+day_set set_of(const std::vector<uint16_t>& days) {
+  day_set set;
+  set.clear();
+  for (uint16_t day : days) set.add(day);
+  return set;
+}
+
+TEST(TooFarApart, NamesTwoDaysThatCannotBeOrdered) {
+  struct row {
+    const char* name;
+    std::vector<uint16_t> days;
+    uint16_t older, newer;
+  };
+  const row rows[] = {
+      {"none", {}, 0, 0},
+      {"one", {200}, 0, 0},
+      {"99 apart", {50, 149}, 0, 0},
+      {"100 apart", {50, 150}, 50, 150},
+      {"265 apart", {1, 266}, 1, 266},
+      {"266 apart: 99 across a turn of a 365-day year", {1, 267}, 0, 0},
+      {"110 apart, the lower a year-start day", {50, 160}, 50, 160},
+      {"across the turn", {340, 360, 2, 9}, 0, 0},
+      {"across the turn, one too early", {250, 360, 2, 9}, 2, 250},
+      {"a chain of steps below 100", {1, 99, 198}, 1, 198},
+      {"near both ends and one in the middle", {1, 99, 300, 366}, 99, 300},
+      {"the last early and the first late", {1, 70, 330, 366}, 70, 330},
+      {"near both ends, far enough apart", {1, 60, 330, 366}, 0, 0},
+  };
+  for (const row& r : rows) {
+    const unclear_pair pair = too_far_apart(set_of(r.days));
+    EXPECT_EQ(pair.older_day, r.older) << r.name;
+    EXPECT_EQ(pair.newer_day, r.newer) << r.name;
   }
 }
 
-TEST_F(Rows, EachRowIsPickedForFieldsThatAreNoDay) {
-  // The row a field would meet, were it handed on: a first 3 would be taken
-  // (row 2), a first 000 deleted (row 3).
-  EXPECT_EQ(pick_row(field("3"), field("000")), 2);
-  EXPECT_EQ(pick_row(field("000"), field("000")), 3);
-  EXPECT_EQ(pick_row(field("12 "), field("012")), 1);
-}
-
-TEST_F(Rows, FieldsThatAreNoDayDeleteNothingAndKeepNewest) {
-  for (const char* f :
-       {"BBS", "A23", "999", "367", "400", " fi", "2 f", "",   "*  ", "1.5", "000",
-        "3",   "36",  "12 ", "2nd", "1e2", "&h7", "$$$", "-1", "1st", "1_0", "2ab"}) {
-    for (const char* newest : {"000", "300", "050"}) {
-      sim::reset();
-      sim::add_file(std::string("nodelist.") + newest);
-      take(newest);
-      consider_line(field(std::string("NODELIST ") + f));
-      EXPECT_TRUE(pc().searched.empty()) << f << " after " << newest;
-      EXPECT_EQ(str(newest_ext()), newest) << f << " after " << newest;
+// Against the plain definition: some two days lie 100 to 265 apart.
+TEST(TooFarApart, AgreesWithEveryPairCheckedByHand) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<uint16_t> days;
+    const uint16_t centre = static_cast<uint16_t>(random() % last_day + 1);
+    const int count = static_cast<int>(random() % 6 + 1);
+    for (int i = 0; i < count; ++i) {
+      const int offset = static_cast<int>(random() % 260) - 130;
+      days.push_back(static_cast<uint16_t>((centre - 1 + offset + 2 * last_day) % last_day + 1));
+    }
+    bool unclear = false;
+    for (uint16_t a : days) {
+      for (uint16_t b : days) {
+        unclear = unclear || (a > b && a - b >= 100 && a - b <= 265);
+      }
+    }
+    const day_set set = set_of(days);
+    const unclear_pair pair = too_far_apart(set);
+    ASSERT_EQ(pair.older_day != 0, unclear) << ::testing::PrintToString(days);
+    if (unclear) {
+      ASSERT_TRUE(set.has(pair.older_day) && set.has(pair.newer_day));
+      const int distance = pair.newer_day - pair.older_day;
+      ASSERT_TRUE(distance >= 100 && distance <= 265) << ::testing::PrintToString(days);
+      continue;
+    }
+    // Where every two days can be ordered, the newest is newer than each other day.
+    const uint16_t newest = newest_day(set);
+    for (uint16_t day : days) {
+      if (day == newest) continue;
+      ASSERT_TRUE(newer(newest, day)) << ::testing::PrintToString(days);
     }
   }
 }
 
-TEST_F(Rows, APaddedFieldIsNoDayAndNeverDeleted) {
-  sim::add_file("nodelist.12");
-  sim::add_file("nodelist.012");
-  begin_lines();
-  consider_line(field("NODELIST 012"));
-  consider_line(field("NODELIST 12 "));
-  EXPECT_TRUE(pc().searched.empty());
-  EXPECT_EQ(str(newest_ext()), "012");
-  EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"nodelist.12", "nodelist.012"}));
+// --- Whole runs -------------------------------------------------------------------
+
+sim::file copy(const std::string& name) {
+  return sim::file{name, sim::copy_bytes};
+}
+sim::file empty(const std::string& name) {
+  return sim::file{name, ""};
+}
+sim::file read_only(const std::string& name) {
+  return sim::file{name, sim::copy_bytes, true};
+}
+sim::file folder(const std::string& name) {
+  return sim::file{name, "", false, true};
+}
+std::vector<sim::file> copies(const std::vector<std::string>& days) {
+  std::vector<sim::file> files;
+  for (const std::string& day : days) files.push_back(copy("NODELIST." + day));
+  return files;
+}
+std::vector<std::string> names(const std::vector<std::string>& days) {
+  std::vector<std::string> result;
+  for (const std::string& day : days) result.push_back("NODELIST." + day);
+  return result;
+}
+std::vector<std::string> weekly(int from, int to) {
+  std::vector<std::string> days;
+  char ext[4];
+  for (int day = from; day <= to; day += 7) {
+    std::snprintf(ext, sizeof ext, "%03d", day);
+    days.push_back(ext);
+  }
+  return days;
+}
+template <typename T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
-// Whole runs: the copies in the current directory, listed in directory order
-// by the interpreter in the DOS 3 layout.
 struct run_case {
+  run_case(const char* name_, std::vector<sim::file> files_, std::vector<std::string> left_,
+           int exit_code_ = 0, platform::location where_ = 0,
+           sim::interpreter shell_ = sim::interpreter::lists_dos3, std::string listing_ = "")
+      : name(name_),
+        files(std::move(files_)),
+        left(std::move(left_)),
+        exit_code(exit_code_),
+        where(where_),
+        shell(shell_),
+        listing(std::move(listing_)) {}
   const char* name;
-  std::vector<std::string> copies;
+  std::vector<sim::file> files;  // in directory order
   std::vector<std::string> left;
+  int exit_code;
+  platform::location where;  // the report's, where the run fails
+  sim::interpreter shell;
+  std::string listing;  // written by the interpreter instead, where not empty
 };
 
 using WholeRun = SimTest;
 
-std::vector<std::string> copies_left() {
-  std::vector<std::string> left;
-  for (const std::string& name : sim::file_names()) left.push_back(name.substr(9));
-  return left;
-}
-
-TEST_F(WholeRun, KeepsTheNewestCopy) {
-  const run_case cases[] = {
-      {"300 310 005", {"300", "310", "005"}, {"005"}},
-      {"005 300 310", {"005", "300", "310"}, {"005"}},
-      {"360 003 010", {"360", "003", "010"}, {"010"}},
-      {"010 360 003", {"010", "360", "003"}, {"010"}},
-      {"050 120 190", {"050", "120", "190"}, {"190"}},
-      {"050 190 120", {"050", "190", "120"}, {"120"}},
-      {"distance exactly 100 is a turn of the year", {"050", "150"}, {"050"}},
-      {"099 then 100", {"099", "100"}, {"100"}},
-      {"100 then 099", {"100", "099"}, {"100"}},
-      {"366 then 001", {"366", "001"}, {"001"}},
-      {"001 then 366", {"001", "366"}, {"001"}},
-      {"000 is no day and stays", {"000", "318", "325"}, {"000", "325"}},
-      {"passed-over fields stay",
-       {"BBS", "318", "A23", "999", "367", "325"},
-       {"BBS", "A23", "999", "367", "325"}},
-      {"one copy", {"318"}, {"318"}},
-      {"no copy", {}, {}},
-      {"across the turn of the year", {"340", "350", "360", "002", "009"}, {"009"}},
-      {"copies more than 100 days apart, in day order", {"001", "100", "200", "366"}, {"100"}},
-      // Files that only look like copies: none is touched, and none beats a day.
-      {"a field with letters", {"050", "2nd"}, {"050", "2nd"}},
-      {"a field that reads as 100", {"318", "325", "1e2"}, {"325", "1e2"}},
-      {"a radix form", {"318", "325", "&h7"}, {"325", "&h7"}},
-      {"fields that read as numbers",
-       {"050", "$$$", "-1", "1st", "1_0", "2ab"},
-       {"050", "$$$", "-1", "1st", "1_0", "2ab"}},
-      {"two digits never beat three", {"098", "10"}, {"098", "10"}},
-      {"000 is no day", {"000", "050"}, {"000", "050"}},
-  };
-  for (const run_case& c : cases) {
-    sim::reset();
-    for (const std::string& ext : c.copies) sim::add_file("NODELIST." + ext);
-    EXPECT_EQ(sim::run(), 0) << c.name;
-    EXPECT_EQ(copies_left(), c.left) << c.name;
+void expect_run(const run_case& c) {
+  sim::reset();
+  sim::machine().files = c.files;
+  if (!c.listing.empty()) {
+    sim::machine().shell = sim::interpreter::writes;
+    sim::machine().output = c.listing;
+  } else {
+    sim::machine().shell = c.shell;
+  }
+  EXPECT_EQ(sim::run(), c.exit_code) << c.name;
+  EXPECT_EQ(sim::file_names(), c.left) << c.name;
+  if (c.exit_code == 0) {
     EXPECT_EQ(sim::row_text(9), "Done.") << c.name;
+  } else {
+    EXPECT_EQ(sim::row_text(10), report_text(c.exit_code, c.where)) << c.name;
+  }
+  EXPECT_EQ(sim::calls("report").size(), c.exit_code == 0 ? 0u : 1u) << c.name;
+}
+
+TEST_F(WholeRun, KeepsTheNewestCopyOrDeletesNothing) {
+  const std::vector<std::string> last_year = weekly(204, 365), this_year = weekly(1, 148);
+  const run_case cases[] = {
+      {"one copy", copies({"318"}), names({"318"})},
+      {"no copy", {}, {}},
+      {"the higher day of two within 100", copies({"300", "310"}), names({"310"})},
+      {"across the turn of the year", copies({"340", "350", "360", "002", "009"}), names({"009"})},
+      {"366 and 001", copies({"366", "001"}), names({"001"})},
+      {"99 apart", copies({"149", "050"}), names({"149"})},
+      {"100 apart: nothing deleted", copies({"050", "150"}), names({"050", "150"}), 80,
+       locations::order_copies},
+      {"110 apart: nothing deleted", copies({"050", "160"}), names({"050", "160"}), 80,
+       locations::order_copies},
+      {"265 apart: nothing deleted", copies({"001", "266"}), names({"001", "266"}), 80,
+       locations::order_copies},
+      {"266 apart: 99 across the turn", copies({"267", "001"}), names({"001"})},
+      {"050 120 190: nothing deleted", copies({"050", "120", "190"}), names({"050", "120", "190"}),
+       80, locations::order_copies},
+      {"a weekly year across New Year: nothing deleted", copies(last_year + this_year),
+       names(last_year + this_year), 80, locations::order_copies},
+      {"weekly from autumn to spring", copies(weekly(302, 365) + weekly(1, 36)), names({"036"})},
+      {"an empty copy is passed over",
+       {copy("NODELIST.352"), empty("NODELIST.359")},
+       {"NODELIST.352", "NODELIST.359"}},
+      {"an empty copy is never deleted",
+       {empty("NODELIST.340"), copy("NODELIST.352")},
+       {"NODELIST.340", "NODELIST.352"}},
+      {"a newer folder named like a copy",
+       std::vector<sim::file>{folder("NODELIST.310")} + copies({"301", "302", "306"}),
+       {"NODELIST.310", "NODELIST.306"}},
+      {"an older folder named like a copy",
+       std::vector<sim::file>{folder("NODELIST.290")} + copies({"301", "306"}),
+       {"NODELIST.290", "NODELIST.306"}},
+      {"a far folder does not stop the run",
+       std::vector<sim::file>{folder("NODELIST.100")} + copies({"301", "306"}),
+       {"NODELIST.100", "NODELIST.306"}},
+      {"an empty copy far away does not stop the run",
+       std::vector<sim::file>{empty("NODELIST.100")} + copies({"301", "306"}),
+       {"NODELIST.100", "NODELIST.306"}},
+      {"names that are no day stay",
+       copies({"BBS", "318", "A23", "999", "367", "000", "2ND", "1E2", "$$$", "325"}),
+       names({"BBS", "A23", "999", "367", "000", "2ND", "1E2", "$$$", "325"})},
+      {"short extensions are no day",
+       {copy("NODELIST.098"), copy("NODELIST.10"), copy("NODELIST.12")},
+       {"NODELIST.098", "NODELIST.10", "NODELIST.12"}},
+      {"a read-only copy stops the run, the newest ones left",
+       {copy("NODELIST.330"), read_only("NODELIST.320"), copy("NODELIST.300"),
+        copy("NODELIST.310")},
+       {"NODELIST.330", "NODELIST.320"},
+       75,
+       locations::delete_losing_copy},
+      {"a read-only newest copy is kept",
+       {read_only("NODELIST.330"), copy("NODELIST.300")},
+       {"NODELIST.330"}},
+      {"a copy listed twice is one copy", copies({"290", "300"}), names({"300"}), 0, 0,
+       sim::interpreter::lists_dos3, sim::dos3_listing({"300", "290", "300", "300"})},
+      {"a listed copy that is not there is passed over", copies({"300", "310"}), names({"310"}), 0,
+       0, sim::interpreter::lists_dos3, sim::dos3_listing({"300", "310", "005"})},
+      {"a listed far copy that is not there does not stop the run", copies({"300", "310"}),
+       names({"310"}), 0, 0, sim::interpreter::lists_dos3,
+       sim::dos3_listing({"300", "150", "310"})},
+      {"the first line and the last are judged too", copies({"300", "310"}), names({"310"}), 0, 0,
+       sim::interpreter::lists_dos3, "NODELIST 300\r\nNODELIST 310"},
+  };
+  for (const run_case& c : cases) expect_run(c);
+}
+
+TEST_F(WholeRun, EveryLayoutKeepsTheNewestAndAnEmptyFolderIsDone) {
+  const sim::interpreter shells[] = {sim::interpreter::lists_dos3, sim::interpreter::lists_dos6,
+                                     sim::interpreter::lists_freedos,
+                                     sim::interpreter::lists_dosbox};
+  for (sim::interpreter shell : shells) {
+    const std::vector<sim::file> files =
+        copies({"300", "310", "005", "360"}) + std::vector<sim::file>{folder("NODELIST.007")};
+    expect_run({"copies and a folder", files, {"NODELIST.005", "NODELIST.007"}, 0, 0, shell});
+    expect_run({"an empty folder", {}, {}, 0, 0, shell});
+    expect_run({"other files only", {copy("README.TXT")}, {"README.TXT"}, 0, 0, shell});
+    expect_run({"too far apart", copies({"300", "100"}), names({"300", "100"}), 80,
+                locations::order_copies, shell});
   }
 }
 
-TEST_F(WholeRun, AShortFieldNeverBeatsADay) {
-  // "10 " sorts above "098", though day 98 is the newer; "12 " reads as 12.
-  for (const auto& order : {std::vector<std::string>{"nodelist.098", "nodelist.10"},
-                            std::vector<std::string>{"nodelist.10", "nodelist.098"},
-                            std::vector<std::string>{"nodelist.012", "nodelist.12"}}) {
+// Directory order is whatever the disk holds: every order of the same copies
+// leaves the same files.
+TEST_F(WholeRun, TheOrderOfTheListingDoesNotMatter) {
+  const std::vector<std::vector<std::string>> sets = {
+      {"340", "360", "005", "030"},        {"001", "050", "099", "366"},
+      {"300", "310", "320", "330", "340"}, {"050", "120", "190"},
+      {"100", "150", "199", "250"},
+  };
+  for (std::vector<std::string> set : sets) {
+    std::sort(set.begin(), set.end());
     sim::reset();
-    for (const std::string& name : order) sim::add_file(name);
-    EXPECT_EQ(sim::run(), 0);
-    EXPECT_EQ(sim::file_names(), order);
+    sim::machine().files = copies(set);
+    const int first_code = sim::run();
+    const std::vector<std::string> first_left = sim::file_names();
+    std::vector<std::string> first_sorted = first_left;
+    std::sort(first_sorted.begin(), first_sorted.end());
+    do {
+      sim::reset();
+      sim::machine().files = copies(set);
+      EXPECT_EQ(sim::run(), first_code) << ::testing::PrintToString(set);
+      std::vector<std::string> left = sim::file_names();
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, first_sorted) << ::testing::PrintToString(set);
+    } while (std::next_permutation(set.begin(), set.end()));
   }
 }
 
-TEST_F(WholeRun, AReadOnlyCopyEndsTheRunWith75AndEarlierDeletionsStay) {
-  sim::add_file("NODELIST.300");
-  sim::add_file("NODELIST.310", "", true);
-  sim::add_file("NODELIST.320");
-  sim::add_file("NODELIST.330");
-  EXPECT_EQ(sim::run(), 75);
-  EXPECT_EQ(sim::row_text(10), report_text(75, locations::delete_losing_copy));
-  EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"NODELIST.310", "NODELIST.320",
-                                                         "NODELIST.330", "newestnl.$$$"}));
+TEST_F(WholeRun, TheOldestIsDeletedFirst) {
+  sim::machine().files = copies({"005", "350", "360", "010", "340"});
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(pc().deleted_copies, (std::vector<std::string>{"nodelist.340", "nodelist.350",
+                                                           "nodelist.360", "nodelist.005"}));
+  EXPECT_EQ(pc().kept, std::vector<std::string>{"nodelist.010"});
 }
 
-TEST_F(WholeRun, AListedCopyThatIsGoneEndsTheRunWith53) {
+TEST_F(WholeRun, CopiesTooFarApartAreNamedAndNothingIsDeleted) {
+  sim::machine().files = copies({"160", "100", "050"});
+  EXPECT_EQ(sim::run(), 80);
+  EXPECT_EQ(sim::calls("too far apart"),
+            std::vector<std::string>{"too far apart nodelist.050 nodelist.160 110"});
+  EXPECT_TRUE(pc().deleted_copies.empty());
+  EXPECT_TRUE(pc().kept.empty());
+  EXPECT_EQ(pc().removed, std::vector<std::string>{"NEWESTNL.$$$"});
+}
+
+TEST_F(WholeRun, EachListedDayIsLookedUpOnceAsACopy) {
   pc().shell = sim::interpreter::writes;
-  pc().output = sim::dos3_listing({"300", "310"});
-  sim::add_file("NODELIST.310");
-  EXPECT_EQ(sim::run(), 53);
-  EXPECT_EQ(sim::row_text(10), report_text(53, locations::delete_losing_copy));
-  EXPECT_TRUE(sim::has_file("NODELIST.310"));
+  pc().output = sim::dos3_listing({"310", "300", "310", "BBS", "005"});
+  sim::machine().files = copies({"300", "310"});
+  EXPECT_EQ(sim::run(), 0);
+  EXPECT_EQ(pc().looked_up,
+            (std::vector<std::string>{"nodelist.005", "nodelist.300", "nodelist.310"}));
+}
+
+TEST_F(WholeRun, AFailedLookUpEndsTheRunBeforeAnyDeletion) {
+  struct row {
+    const char* name;
+    uint16_t dos_error;
+    int device_error;
+    int exit_code;
+  };
+  const row rows[] = {
+      {"the drive is not ready", 0, 2, 71},
+      {"a general failure", 31, 12, 57},
+      {"access denied", 5, -1, 75},
+      {"no such file, with a device error", 2, 2, 71},
+  };
+  for (const row& r : rows) {
+    sim::reset();
+    sim::machine().files = copies({"300", "310", "320"});
+    pc().faults = {{"look_up", 2, r.dos_error, r.device_error}};
+    EXPECT_EQ(sim::run(), r.exit_code) << r.name;
+    EXPECT_EQ(sim::row_text(10), report_text(r.exit_code, locations::look_up_copy)) << r.name;
+    EXPECT_EQ(sim::file_names(), names({"300", "310", "320"})) << r.name;
+  }
 }
 
 TEST_F(WholeRun, AWriteProtectedDiskAtADeletionGives70WithoutAPrompt) {
   for (const auto& [device, error_number] : {std::pair{0, 70}, std::pair{2, 71}}) {
     sim::reset();
-    sim::add_file("NODELIST.300");
-    sim::add_file("NODELIST.310");
-    pc().faults = {{"remove", 1, 0, device}};
+    sim::machine().files = copies({"300", "310"});
+    // The first removal is the listing's.
+    pc().faults = {{"remove", 2, 0, device}};
     EXPECT_EQ(sim::run(), error_number);
     EXPECT_EQ(sim::row_text(10), report_text(error_number, locations::delete_losing_copy));
+    EXPECT_EQ(sim::file_names(), names({"300", "310"}));
   }
-}
-
-TEST_F(WholeRun, AListingInTheDos6LayoutKeepsTheNewestCopy) {
-  pc().shell = sim::interpreter::lists_dos6;
-  for (const char* ext : {"300", "310", "005"}) sim::add_file(std::string("NODELIST.") + ext);
-  EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(copies_left(), std::vector<std::string>{"005"});
-  EXPECT_EQ(sim::row_text(9), "Done.");
-  EXPECT_FALSE(sim::has_file("newestnl.$$$"));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 constexpr uint16_t error_no_comspec = 5;
 constexpr uint16_t error_not_enough_memory = 7;
 constexpr uint16_t error_read_past_end = 62;
+// Two copies lie so far apart that neither can be told the newer.
+constexpr uint16_t error_copies_too_far_apart = 80;
 
 // Turns the error code of a failed INT 21h call into an error number.
 uint16_t os_error_number(uint16_t dos_error);

@@ -14,11 +14,12 @@
   X(open_listing, 0x0124)         \
   X(read_first_block, 0x0138)     \
   X(read_next_block, 0x014C)      \
-  X(read_header_line, 0x0160)     \
   X(read_file_line, 0x0174)       \
   X(close_listing, 0x0188)        \
   X(delete_listing, 0x019C)       \
-  X(delete_losing_copy, 0x01B0)
+  X(delete_losing_copy, 0x01B0)   \
+  X(look_up_copy, 0x01C4)         \
+  X(order_copies, 0x01D8)
 
 namespace locations {
 

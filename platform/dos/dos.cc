@@ -67,9 +67,17 @@ constexpr uint16_t psp_environment = 0x2C;
 constexpr uint16_t psp_first_fcb = 0x5C;
 constexpr uint16_t psp_second_fcb = 0x6C;
 
-// The find buffer (DTA): the found name, without folder, at 1Eh.
+// The find buffer (DTA): the found file's attribute at 15h, its size at 1Ah
+// (a double word), its name, without folder, at 1Eh.
 constexpr uint16_t dta_size = 43;
+constexpr uint16_t dta_attribute = 0x15;
+constexpr uint16_t dta_file_size = 0x1A;
 constexpr uint16_t dta_name = 0x1E;
+
+// The memory block before a segment (its MCB) holds the block's size in
+// paragraphs at 3.
+constexpr uint16_t mcb_size = 3;
+constexpr uint16_t paragraph_bytes = 16;
 constexpr uint16_t longest_found_name = 12;
 
 uint16_t own_segment() {
@@ -132,8 +140,17 @@ uint16_t far_word(uint32_t offset) {
   return w;
 }
 
+void put_far_byte(uint32_t offset, uint8_t b) {
+  asm volatile("movb %0, %%fs:(%k1)" : : "q"(b), "r"(offset) : "memory");
+}
+
 void put_far_word(uint32_t offset, uint16_t w) {
   asm volatile("movw %0, %%fs:(%k1)" : : "r"(w), "r"(offset) : "memory");
+}
+
+// The segment of the program's own copy of the environment; 0 for none.
+uint16_t environment_segment() {
+  return *reinterpret_cast<const volatile uint16_t*>(psp_environment);
 }
 
 char dta[dta_size];
@@ -206,7 +223,13 @@ void report_out(const char* text, uint16_t length) {
   video(video_set_cursor, page, 0, static_cast<uint16_t>((at.row << 8) | n));
 }
 
-void copies_judged(const char*, uint16_t) {}
+void delete_copy(const char* name, uint16_t length, location where) {
+  delete_file(name, length, where);
+}
+
+void keep_copy(const char*, uint16_t) {}
+
+void copies_too_far_apart(const char*, const char*, uint16_t) {}
 
 uint8_t dos_major_version() {
   return static_cast<uint8_t>(dos(dos_version).ax & 0xFF);
@@ -251,7 +274,7 @@ bool device_error(uint8_t* code) {
 
 const char* command_interpreter() {
   constexpr char name[] = "COMSPEC";
-  const uint16_t environment = *reinterpret_cast<const volatile uint16_t*>(psp_environment);
+  const uint16_t environment = environment_segment();
   reach_segment(environment);
   uint16_t at = 0;
   // NAME=value strings, each ended by a zero byte; an empty one ends the block.
@@ -275,7 +298,41 @@ const char* command_interpreter() {
   return nullptr;
 }
 
+namespace {
+
+// Removes every DIRCMD=... from the program's own copy of the environment,
+// which the interpreter gets a copy of: DOS 5 and later take dir's default
+// switches from it, and /P would wait for a key, /W or /B change the
+// layout. The strings behind it, and what DOS 3 and later keep behind the
+// last one, move down; the block keeps its size.
+void remove_dircmd() {
+  constexpr char name[] = "DIRCMD=";
+  const uint16_t environment = environment_segment();
+  if (environment == 0) return;
+  reach_segment(static_cast<uint16_t>(environment - 1));
+  const uint16_t block_end = static_cast<uint16_t>(far_word(mcb_size) * paragraph_bytes);
+  reach_segment(environment);
+  uint16_t at = 0;
+  while (at < block_end && far_byte(at) != 0) {
+    uint16_t end = at;
+    while (end < block_end && far_byte(end) != 0) ++end;
+    ++end;  // past the string's zero byte
+    uint16_t i = 0;
+    while (name[i] != '\0' && far_byte(at + i) == static_cast<uint8_t>(name[i])) ++i;
+    if (name[i] != '\0') {
+      at = end;
+      continue;
+    }
+    for (uint16_t from = end, to = at; from < block_end; ++from, ++to) {
+      put_far_byte(to, far_byte(from));
+    }
+  }
+}
+
+}  // namespace
+
 uint16_t exec(const char* program, const uint8_t* tail) {
+  remove_dircmd();
   // The program owns all memory since its start; the interpreter needs some.
   const uint16_t shrink = error_of(dos(dos_resize_block, needed_paragraphs()));
   if (shrink != no_error) return shrink;
@@ -320,6 +377,14 @@ uint16_t find_next(char* found) {
 
 uint16_t remove(const char* path) {
   return error_of(dos(dos_delete, 0, 0, offset_of(path)));
+}
+
+uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
+  dos(dos_set_dta, 0, 0, offset_of(dta));
+  const uint16_t error = error_of(dos(dos_find_first, 0, find_normal_files, offset_of(name)));
+  *attribute = static_cast<uint8_t>(dta[dta_attribute]);
+  *size = *reinterpret_cast<const uint32_t*>(dta + dta_file_size);
+  return error;
 }
 
 }  // namespace platform::machine

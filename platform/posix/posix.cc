@@ -70,11 +70,6 @@ struct search {
 
 run_mode::options mode;
 
-// From the end of the listing command to copies_judged, the removals are the
-// rule's deletions of copies; the stale listing before and the listing after
-// are removed in every mode.
-bool judging_copies = false;
-
 // Writes every byte where it can; a screen or output that has gone away is
 // no reason to stop the run.
 void write_all(int fd, const char* bytes, size_t n) {
@@ -224,6 +219,32 @@ dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
   return nullptr;
 }
 
+// What INT 21h 41h would answer for a DOS path: a file its owner may not
+// write is read-only to DOS, whoever runs the program. Where unlink, the
+// file is removed; else only the folder's own permission is checked.
+uint16_t removal_error(const std::string& path, bool unlink) {
+  using namespace machine;
+  uint16_t error = no_error;
+  dos_view::folder* const f = readable_folder(path, &error);
+  if (f == nullptr) return error;
+  dos_view::entry* e = f->find(dos_names::name_part(path));
+  if (e == nullptr) return file_not_found;
+  mode_t file_mode;
+  if (!f->status_now(e, &file_mode)) return dos_code_or_device_error(errno);
+  if (!S_ISREG(file_mode)) return file_not_found;
+  if ((file_mode & S_IWUSR) == 0) return access_denied;
+  if (!unlink) {
+    if (faccessat(f->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      return dos_code_or_device_error(errno);
+    }
+    return no_error;
+  }
+  if (unlinkat(f->fd(), e->real_name.c_str(), 0) != 0) return dos_code_or_device_error(errno);
+  e->removed = true;
+  f->forget(*e);
+  return no_error;
+}
+
 }  // namespace
 
 namespace platform {
@@ -254,11 +275,31 @@ void report_out(const char* text, uint16_t length) {
   }
 }
 
-void copies_judged(const char* name, uint16_t length) {
-  judging_copies = false;
+void delete_copy(const char* name, uint16_t length, location where) {
+  const std::string dos_name(name, length);
+  const std::string shown = real_name(dos_name.c_str());
+  if (mode.dry_run) {
+    // Checked as the removal would check it, up to the folder's own
+    // permission, and then left.
+    machine::clear_device_error();
+    machine::check(removal_error(dos_name, false), where);
+  } else {
+    delete_file(name, length, where);
+  }
+  if (mode.dry_run || mode.verbose) {
+    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + shown + "\n");
+  }
+}
+
+void keep_copy(const char* name, uint16_t length) {
   if (length == 0 || !(mode.dry_run || mode.verbose)) return;
   const std::string kept = real_name(std::string(name, length).c_str());
   write_all(STDOUT_FILENO, (mode.dry_run ? "would keep " : "kept ") + kept + "\n");
+}
+
+void copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
+  write_all(STDERR_FILENO, "tarnsweep: " + real_name(older) + " and " + real_name(newer) + " lie " +
+                               std::to_string(distance) + " days apart: nothing deleted\n");
 }
 
 uint8_t dos_major_version() {
@@ -336,7 +377,6 @@ uint16_t exec(const char* program, const uint8_t* tail) {
   int status;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  judging_copies = true;
   return no_error;
 }
 
@@ -427,30 +467,27 @@ uint16_t find_next(char* found) {
 }
 
 uint16_t remove(const char* path_text) {
-  const std::string path = path_text;
+  return removal_error(path_text, true);
+}
+
+uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
+  const std::string path = name;
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   if (f == nullptr) return error;
   dos_view::entry* e = f->find(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
-  mode_t file_mode;
-  if (!f->status_now(e, &file_mode)) return dos_code_or_device_error(errno);
-  if (!S_ISREG(file_mode)) return file_not_found;
-  // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((file_mode & S_IWUSR) == 0) return access_denied;
-  const std::string name = e->real_name;
-  if (judging_copies && mode.dry_run) {
-    // Checked as the removal would be, up to the folder's own permission.
-    if (faccessat(f->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-      return dos_code_or_device_error(errno);
-  } else if (unlinkat(f->fd(), name.c_str(), 0) != 0) {
-    return dos_code_or_device_error(errno);
+  struct stat st;
+  if (!f->status(*e, &st)) return dos_code_or_device_error(errno);
+  // Only regular files are files to DOS; a folder is one, as DOS marks it.
+  if (S_ISDIR(st.st_mode)) {
+    *attribute = attribute_directory;
+  } else if (!S_ISREG(st.st_mode)) {
+    return file_not_found;
+  } else {
+    *attribute = 0;
   }
-  e->removed = true;
-  f->forget(*e);
-  if (judging_copies && (mode.dry_run || mode.verbose)) {
-    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + name + "\n");
-  }
+  *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
   return no_error;
 }
 

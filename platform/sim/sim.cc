@@ -144,23 +144,55 @@ std::string dir_pattern(const std::string& command) {
   return rest.substr(0, rest.find(' '));
 }
 
-std::string listing_of(const std::string& pattern, bool dos6) {
-  std::string out = dos6 ? std::string(
-                               "\r\n Volume in drive C has no label\r\n"
-                               " Volume Serial Number is 1A2B-3C4D\r\n"
-                               " Directory of C:\\NODES\r\n\r\n")
-                         : dir_listing::header("NODES");
+// dir's listing of the files and folders that match, in directory order, in
+// the layout of the interpreter.
+std::string listing_of(const std::string& pattern, interpreter shell) {
+  const bool dosbox = shell == interpreter::lists_dosbox;
+  std::string out;
+  if (shell == interpreter::lists_dos6) {
+    out =
+        "\r\n Volume in drive C has no label\r\n Volume Serial Number is 1A2B-3C4D\r\n"
+        " Directory of C:\\NODES\r\n\r\n";
+  } else if (shell == interpreter::lists_freedos) {
+    out =
+        " Volume in drive C is FREEDOS\r\n Volume Serial Number is 1A2B-3C4D\r\n"
+        " Directory of C:\\NODES\r\n\r\n";
+  } else if (dosbox) {
+    out = "Directory of C:\\NODES\\.\r\n";
+  } else {
+    out = dir_listing::header("NODES");
+  }
   int count = 0;
   uint64_t bytes = 0;
   for (const file& f : the_pc->files) {
     if (!dos_names::matches(pattern, f.name)) continue;
-    out += dir_listing::file_line(dos_names::upper(f.name), f.bytes.size(), {});
+    const std::string name = dos_names::upper(f.name);
+    if (f.folder) {
+      const size_t dot = name.find('.');
+      char line[80];
+      std::snprintf(line, sizeof line, "%-8s %-3s   <DIR>     11-22-89  12:00p\r\n",
+                    name.substr(0, dot).c_str(),
+                    dot == std::string::npos ? "" : name.substr(dot + 1).c_str());
+      out += line;
+      continue;
+    }
+    out += dir_listing::file_line(name, f.bytes.size(), {});
     ++count;
     bytes += f.bytes.size();
   }
-  if (count == 0) return out + dir_listing::not_found();
-  if (!dos6) return out + dir_listing::closing(count, 1234567);
-  char summary[80];
+  char summary[120];
+  if (dosbox) {
+    if (count == 0) return out + "File " + pattern + " not found.\r\n";
+    std::snprintf(summary, sizeof summary,
+                  "%5d File(s) %17llu Bytes.\r\n%5d Dir(s) %18d Bytes free.\r\n", count,
+                  static_cast<unsigned long long>(bytes), 0, 1234567);
+    return out + summary;
+  }
+  if (shell == interpreter::lists_dos3) {
+    return out + (count == 0 ? dir_listing::not_found() : dir_listing::closing(count, 1234567));
+  }
+  // DOS 6 and FreeDOS write "File not found" to standard error, not into the file.
+  if (count == 0) return out;
   std::snprintf(summary, sizeof summary,
                 "%9d file(s) %10llu bytes\r\n%9d dir(s) %10d bytes free\r\n", count,
                 static_cast<unsigned long long>(bytes), 0, 1234567);
@@ -228,7 +260,11 @@ bool has_file(const std::string& name) {
 }
 
 void add_file(const std::string& name, const std::string& bytes, bool read_only) {
-  the_pc->files.push_back(file{name, bytes, read_only});
+  the_pc->files.push_back(file{name, bytes, read_only, false});
+}
+
+void add_folder(const std::string& name) {
+  the_pc->files.push_back(file{name, "", false, true});
 }
 
 std::vector<std::string> calls(const std::string& prefix) {
@@ -279,8 +315,18 @@ void report_out(const char* text, uint16_t length) {
   }
 }
 
-void copies_judged(const char* name, uint16_t length) {
+void delete_copy(const char* name, uint16_t length, location where) {
+  the_pc->deleted_copies.push_back(std::string(name, length));
+  delete_file(name, length, where);
+}
+
+void keep_copy(const char* name, uint16_t length) {
   the_pc->kept.push_back(std::string(name, length));
+}
+
+void copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
+  sim::log("too far apart " + std::string(older) + " " + std::string(newer) + " " +
+           std::to_string(distance));
 }
 
 uint8_t dos_major_version() {
@@ -356,8 +402,9 @@ uint16_t exec(const char* program, const uint8_t* tail) {
   switch (the_pc->shell) {
     case sim::interpreter::lists_dos3:
     case sim::interpreter::lists_dos6:
-      sim::write_file(target, sim::listing_of(sim::dir_pattern(text),
-                                              the_pc->shell == sim::interpreter::lists_dos6));
+    case sim::interpreter::lists_freedos:
+    case sim::interpreter::lists_dosbox:
+      sim::write_file(target, sim::listing_of(sim::dir_pattern(text), the_pc->shell));
       break;
     case sim::interpreter::writes:
       sim::write_file(target, the_pc->output);
@@ -431,7 +478,7 @@ uint16_t find_from_index(char* found) {
       dos_names::directory_form(dos_names::name_part(hidden.find_pattern));
   for (; hidden.find_index < the_pc->files.size(); ++hidden.find_index) {
     const sim::file& f = the_pc->files[hidden.find_index];
-    if (!dos_names::matches(pattern, dos_names::directory_form(f.name))) continue;
+    if (f.folder || !dos_names::matches(pattern, dos_names::directory_form(f.name))) continue;
     const std::string name = dos_names::upper(f.name);
     std::copy(name.begin(), name.end(), found);
     found[name.size()] = '\0';
@@ -474,7 +521,7 @@ uint16_t remove(const char* path) {
   const dos_names::directory_name form = dos_names::directory_form(dos_names::name_part(path));
   for (size_t i = 0; i < files.size(); ++i) {
     if (!sim::same_file(files[i], form)) continue;
-    if (files[i].read_only) return access_denied;
+    if (files[i].read_only || files[i].folder) return access_denied;
     files.erase(files.begin() + static_cast<long>(i));
     the_pc->removed.push_back(path);
     // The search goes on with the entry that took the deleted one's place.
@@ -482,6 +529,23 @@ uint16_t remove(const char* path) {
     return no_error;
   }
   return file_not_found;
+}
+
+uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
+  the_pc->looked_up.push_back(name);
+  uint16_t error;
+  if (!faulted("look_up", &error)) {
+    // As find first with attribute 0: a folder is not found.
+    const sim::file* f = sim::find_file(name);
+    error = f == nullptr || f->folder ? no_more_files : no_error;
+    if (f != nullptr && !f->folder) {
+      *attribute = f->read_only ? 0x01 : 0x20;
+      *size = static_cast<uint32_t>(f->bytes.size());
+    }
+  }
+  sim::log("look_up " + std::string(name) + " -> " +
+           (error ? "error " + std::to_string(error) : "size " + std::to_string(*size)));
+  return error;
 }
 
 }  // namespace platform::machine

@@ -32,19 +32,26 @@ struct file {
   std::string name;
   std::string bytes;
   bool read_only = false;
+  bool folder = false;  // a subfolder: listed by dir, never found by a search for files
 };
+
+// What a new copy holds where a test gives no bytes: a copy is never empty.
+const std::string copy_bytes = ";A nodelist\r\n";
 
 // What the command interpreter does when the program runs it.
 enum class interpreter {
   lists_dos3,      // writes a DOS 3 listing of the matching files into the redirection target
   lists_dos6,      // the same in the DOS 6 layout: five header lines, two closing lines
+  lists_freedos,   // the same in FreeDOS's layout: four header lines, two closing lines
+  lists_dosbox,    // the same in DOSBox's layout: one header line; two lines where none matches
   writes,          // writes `output` into the redirection target
   writes_nothing,  // runs and ends without writing anything
   fails_to_start,  // exec fails with `start_error`
 };
 
 // An error injected at the nth call (from 1) of a raw DOS call named call:
-// "exec", "open", "size", "read", "close", "find_first", "find_next", "remove".
+// "exec", "open", "size", "read", "close", "find_first", "find_next", "remove",
+// "look_up".
 // The call has no effect; it returns dos_error and, when device_error is 0 to
 // 15, the critical-error handler records that code during it.
 struct fault {
@@ -104,6 +111,9 @@ struct pc {
   std::vector<std::string> closed;
   // The copy the rule kept, as it told at the end of each pass ("" for none).
   std::vector<std::string> kept;
+  // Each name the rule looked up, and each copy it deleted, in order.
+  std::vector<std::string> looked_up;
+  std::vector<std::string> deleted_copies;
 
   std::vector<fault> faults;
   // One line per call, with its arguments and result; the teletype calls
@@ -135,7 +145,9 @@ std::string row_text(int row);
 // The names of the files in the current directory, in directory order.
 std::vector<std::string> file_names();
 bool has_file(const std::string& name);
-void add_file(const std::string& name, const std::string& bytes = "", bool read_only = false);
+void add_file(const std::string& name, const std::string& bytes = copy_bytes,
+              bool read_only = false);
+void add_folder(const std::string& name);
 
 // The log lines that begin with prefix.
 std::vector<std::string> calls(const std::string& prefix);

@@ -22,26 +22,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t line_ends = 0;
   for (size_t i = 0; i < size; ++i) line_ends += data[i] == '\r' || data[i] == '\n';
-  // The stale listing is searched for first, this run's listing last.
+  // The stale listing is searched for first, this run's listing next, and
+  // only then the losing copies.
   const std::vector<std::string>& searched = pc.searched;
   FUZZ_CHECK(!searched.empty() && searched.front() == "newestnl.$$$", "no stale listing search");
+  FUZZ_CHECK(searched.size() < 3 || searched[1] == "newestnl.$$$",
+             "a copy deleted before the listing");
   size_t copy_deletions = 0;
-  for (size_t i = 1; i < searched.size(); ++i) {
-    const std::string& name = searched[i];
-    if (name == "newestnl.$$$") {
-      FUZZ_CHECK(i + 1 == searched.size(), "the listing deleted before the end");
-      continue;
-    }
-    FUZZ_CHECK(copy_name(name), "deleted %s", name.c_str());
+  for (size_t i = 2; i < searched.size(); ++i) {
+    FUZZ_CHECK(copy_name(searched[i]), "deleted %s", searched[i].c_str());
     ++copy_deletions;
   }
   // Every deletion is made for a line handed on, and lines end in CR or LF.
   FUZZ_CHECK(copy_deletions <= line_ends, "%zu deletions, %zu line ends", copy_deletions,
              line_ends);
+  // Copies too far apart to order: nothing is deleted.
+  FUZZ_CHECK(exit_code != 80 || copy_deletions == 0, "%zu deletions and 80", copy_deletions);
 
   const bool done = sim::calls("report").empty();
   FUZZ_CHECK(sim::calls("report").size() <= 1, "more than one report");
-  FUZZ_CHECK(done == !sim::has_file("newestnl.$$$"), "the listing file left after Done.");
+  FUZZ_CHECK(!done || !sim::has_file("newestnl.$$$"), "the listing file left after Done.");
   if (done) {
     FUZZ_CHECK(exit_code == 0, "exit code %d after Done.", exit_code);
   } else {
