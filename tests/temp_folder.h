@@ -29,7 +29,8 @@ class temp_folder {
   }
   const std::string& path() const { return path_; }
 
-  static void write(const std::string& name, const std::string& bytes = "") {
+  // A file; where no bytes are given, a copy's first line: a copy is never empty.
+  static void write(const std::string& name, const std::string& bytes = ";A nodelist\r\n") {
     std::ofstream(name, std::ios::binary) << bytes;
   }
   static std::string read(const std::string& name) {

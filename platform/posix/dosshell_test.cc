@@ -78,7 +78,7 @@ TEST(Dosshell, NoMatchGivesTheHeaderAndFileNotFound) {
 
 TEST(Dosshell, WithoutARedirectionTheListingGoesToStandardOutput) {
   temp_folder t;
-  t.write("a.txt");
+  t.write("a.txt", "");
   const process_result r = dosshell({"/C", "DIR *.*"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("\r\nA        TXT        0  "), std::string::npos) << r.out;

@@ -271,7 +271,7 @@ TEST(HostProgram, CommandLineAndOutput) {
   }
 }
 
-TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheListingStays) {
+TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
   for (const char* option : {"-v", "-n"}) {
     temp_folder t;
     t.write("nodelist.300");
@@ -289,9 +289,30 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheListingStays) {
     const bool dry = std::string(option) == "-n";
     EXPECT_EQ(r.out, dry ? "would delete nodelist.300\n" : "deleted nodelist.300\n") << option;
     EXPECT_EQ(t.names(),
-              dry ? (std::set<std::string>{"nodelist.300", "nodelist.310", "nodelist.320",
-                                           "newestnl.$$$"})
-                  : (std::set<std::string>{"nodelist.310", "nodelist.320", "newestnl.$$$"}))
+              dry ? (std::set<std::string>{"nodelist.300", "nodelist.310", "nodelist.320"})
+                  : (std::set<std::string>{"nodelist.310", "nodelist.320"}))
+        << option;
+  }
+}
+
+// Copies too far apart to order: one plain line names them, the dry run
+// stops as the real run does, and nothing is deleted by either.
+TEST(HostProgram, CopiesTooFarApartAreNamedAndKept) {
+  temp_folder t;
+  t.write("nodelist.050");
+  t.write("NODELIST.160");
+  t.write("nodelist.100");
+  for (const char* option : {"-n", "-q", "-v"}) {
+    const process_result r =
+        run_process({TARNSWEEP_BIN, option}, {std::string("COMSPEC=") + DOSSHELL_BIN});
+    EXPECT_EQ(r.exit_code, 80) << option;
+    EXPECT_NE(r.err.find("tarnsweep: nodelist.050 and NODELIST.160 lie 110 days apart: "
+                         "nothing deleted\n"),
+              std::string::npos)
+        << option << "\n"
+        << r.err;
+    EXPECT_EQ(r.out, "") << option;
+    EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.050", "nodelist.100", "NODELIST.160"}))
         << option;
   }
 }
@@ -299,17 +320,18 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheListingStays) {
 // What a dry run says it would delete is what the real run then deletes.
 TEST(HostProgram, TheDryRunPredictsTheRealRun) {
   temp_folder t;
-  // Twenty copies across a turn of the year, in mixed case, among other files.
+  // Fifteen weekly copies across a turn of the year, in mixed case, among
+  // other files and an empty copy.
   const std::vector<std::string> copies = {
       "nodelist.301", "NODELIST.308", "nodelist.315", "NodeList.322", "nodelist.329",
       "nodelist.336", "NODELIST.343", "nodelist.350", "nodelist.357", "nodelist.364",
-      "NODELIST.005", "nodelist.012", "nodelist.019", "nodelist.026", "Nodelist.033",
-      "nodelist.040", "nodelist.047", "NODELIST.054", "nodelist.061", "nodelist.068"};
+      "NODELIST.005", "nodelist.012", "nodelist.019", "Nodelist.026", "nodelist.033"};
   for (const std::string& name : copies) t.write(name, "x");
   for (const char* other : {"nodelist.z61", "nodelist.a54", "nodediff.068", "nodelist.txt",
                             "NODELIST.BAK", "nodelist.0681"}) {
     t.write(other, "other");
   }
+  t.write("nodelist.040", "");
   const std::set<std::string> before = t.names();
   const std::vector<std::string> env = {std::string("COMSPEC=") + DOSSHELL_BIN};
   const process_result dry = run_process({TARNSWEEP_BIN, "-n"}, env);
@@ -337,9 +359,9 @@ TEST(HostProgram, TheDryRunPredictsTheRealRun) {
     at += 8;
     deleted.insert(real.out.substr(at, real.out.find('\n', at) - at));
   }
-  EXPECT_EQ(lines, 19u);
+  EXPECT_EQ(lines, 14u);
   EXPECT_EQ(deleted, gone);
-  EXPECT_NE(real.out.find("kept nodelist.068\n"), std::string::npos) << real.out;
+  EXPECT_NE(real.out.find("kept nodelist.033\n"), std::string::npos) << real.out;
 }
 
 // Folders as sysops keep them: each row the files before, how the program is
@@ -422,12 +444,31 @@ TEST(HostProgram, HostileFolders) {
        {"nodelist.000", "nodelist.050"},
        "Done.",
        0},
-      {"capitals are listed in day order",
+      {"capitals are copies too",
+       {"nodelist.050", "nodelist.120", "NODELIST.140"},
+       nullptr,
+       {},
+       "",
+       {"NODELIST.140"},
+       "Done.",
+       0},
+      {"copies too far apart: nothing deleted",
        {"nodelist.050", "nodelist.120", "NODELIST.190"},
        nullptr,
        {},
        "",
-       {"NODELIST.190"},
+       {"nodelist.050", "nodelist.120", "NODELIST.190"},
+       report_text(80, locations::order_copies) + " ",
+       80},
+      {"an empty copy and a folder are no copies",
+       {"nodelist.300", "nodelist.310"},
+       [] {
+         temp_folder::write("nodelist.320", "");
+         std::filesystem::create_directory("nodelist.330");
+       },
+       {},
+       "",
+       {"nodelist.310", "nodelist.320", "nodelist.330"},
        "Done.",
        0},
       {"a stale listing and an interpreter that writes nothing",
@@ -501,7 +542,7 @@ TEST(HostProgram, HostileFolders) {
        [] { chmod("nodelist.300", 0444); },
        {},
        "",
-       {"nodelist.300", "nodelist.310", "newestnl.$$$"},
+       {"nodelist.300", "nodelist.310"},
        report_text(75, locations::delete_losing_copy) + " ",
        75},
   };

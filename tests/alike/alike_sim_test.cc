@@ -19,7 +19,7 @@ namespace {
 
 struct file {
   std::string name;
-  bool read_only = false;
+  char kind = ' ';  // '!' read-only, '=' empty, '/' a folder, ' ' a plain copy
 };
 
 struct row {
@@ -70,9 +70,12 @@ void take(row* r, const std::string& key, const std::string& value) {
     r->name = value;
   } else if (key == "files") {
     for (std::string w : words(value)) {
-      const bool read_only = !w.empty() && w.back() == '!';
-      if (read_only) w.pop_back();
-      r->files.push_back(file{w, read_only});
+      char kind = ' ';
+      if (!w.empty() && (w.back() == '!' || w.back() == '=' || w.back() == '/')) {
+        kind = w.back();
+        w.pop_back();
+      }
+      r->files.push_back(file{w, kind});
     }
   } else if (key == "comspec") {
     r->no_comspec = value == "none";
@@ -141,7 +144,13 @@ TEST(Alike, EveryRowOnTheSimulatedPc) {
     std::vector<file> files = r.files;
     std::sort(files.begin(), files.end(),
               [](const file& a, const file& b) { return upper(a.name) < upper(b.name); });
-    for (const file& f : files) sim::add_file(f.name, "nodelist\r\n", f.read_only);
+    for (const file& f : files) {
+      if (f.kind == '/') {
+        sim::add_folder(f.name);
+      } else {
+        sim::add_file(f.name, f.kind == '=' ? "" : "nodelist\r\n", f.kind == '!');
+      }
+    }
     if (r.no_comspec) sim::machine().environment.clear();
     EXPECT_EQ(sim::run(), r.exit_code) << r.name;
     EXPECT_EQ(sorted(sim::file_names()), sorted(r.left)) << r.name;

@@ -27,7 +27,7 @@ KEYS = {"row", "files", "comspec", "left", "last", "exit", "not on"}
 class Row:
     def __init__(self):
         self.name = ""
-        self.files = []  # (name, read_only)
+        self.files = []  # (name, kind): "!" read-only, "=" empty, "/" a folder, "" a copy
         self.no_comspec = False
         self.left = []
         self.last = ""
@@ -67,7 +67,8 @@ def read_table(path):
             if key == "row":
                 current.name = value
             elif key == "files":
-                current.files = [(w.rstrip("!"), w.endswith("!")) for w in value.split()]
+                current.files = [(w[:-1], w[-1]) if w[-1] in "!=/" else (w, "")
+                                 for w in value.split()]
             elif key == "comspec":
                 if value not in ("none", "stand-in"):
                     raise SystemExit("%s: comspec is stand-in or none, not %r" % (path, value))
@@ -109,11 +110,14 @@ def check(row, left, last, exit_code):
 
 
 def lay_out(folder, row, small_letters):
-    for name, read_only in in_dos_name_order(row.files):
+    for name, kind in in_dos_name_order(row.files):
         path = os.path.join(folder, name.lower() if small_letters else name)
+        if kind == "/":
+            os.mkdir(path)
+            continue
         with open(path, "wb") as f:
-            f.write(COPY_BYTES)
-        if read_only:
+            f.write(b"" if kind == "=" else COPY_BYTES)
+        if kind == "!":
             os.chmod(path, 0o444)
 
 
@@ -143,13 +147,6 @@ def run_host(build, rows):
 EXIT_FILE, SCREEN_FILE = "EXIT.TXT", "SCREEN.BIN"
 
 
-def exit_code_batch():
-    """CODE.BAT: writes the exit code of the program run last into EXIT.TXT in
-    the current folder, as dosbox_test.py's sessions do."""
-    lines = ["@echo off"] + dosbox_test.exit_code_lines("end") + [":end"]
-    return "\r\n".join(lines) + "\r\n"
-
-
 def run_dosbox(build, rows):
     drive = tempfile.mkdtemp(prefix="tarnsweep-alike-dosbox-")
     for tool in dosbox_test.TOOLS:
@@ -170,7 +167,7 @@ def run_dosbox(build, rows):
     with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
         f.write("\r\n".join(batch) + "\r\n")
     with open(os.path.join(drive, "CODE.BAT"), "w", newline="") as f:
-        f.write(exit_code_batch())
+        f.write(dosbox_test.code_batch())
     conf = drive + ".conf"
     with open(conf, "w") as f:
         f.write("[sdl]\nfullscreen=false\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
