@@ -86,11 +86,19 @@ def exit_code_lines(then):
     return lines
 
 
+def code_batch():
+    """CODE.BAT: writes the exit code of the program run last into EXIT.TXT in
+    the current folder, for a batch file that runs the program more than once."""
+    lines = ["@echo off"] + exit_code_lines("end") + [":end"]
+    return "\r\n".join(lines) + "\r\n"
+
+
 class Run:
     """One DOSBox session on a fresh C: drive."""
 
-    def __init__(self, build, files, commands, comspec="C:\\STANDIN.COM", before=""):
+    def __init__(self, build, files, commands, comspec="C:\\STANDIN.COM", before="", folders=()):
         self.drive = tempfile.mkdtemp(prefix="tarnsweep-dosbox-")
+        self.timed_out = False
         for tool in TOOLS:
             shutil.copy(os.path.join(build, tool), self.drive)
         for name, code in EXTRA_PROGRAMS.items():
@@ -99,6 +107,9 @@ class Run:
         for name, content in files.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(content)
+        for name in folders:
+            os.mkdir(os.path.join(self.drive, name))
+        self._write("CODE.BAT", code_batch())
         lines = ["@echo off", "cls"]
         if comspec is not None:
             lines.append("set COMSPEC=" + comspec)
@@ -113,33 +124,42 @@ class Run:
                 "[autoexec]\nmount c \"%s\"\nc:\ncall RUN.BAT\nexit\n" % self.drive
             )
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        subprocess.run(
-            ["dosbox", "-conf", conf, "-noconsole"],
-            env=env,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-            timeout=120,
-            check=False,
-            cwd=self.drive,
-        )
+        # A run that waits for a key never ends: its session is stopped.
+        try:
+            subprocess.run(
+                ["dosbox", "-conf", conf, "-noconsole"],
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                timeout=60,
+                check=False,
+                cwd=self.drive,
+            )
+        except subprocess.TimeoutExpired:
+            self.timed_out = True
         os.remove(conf)
-        with open(os.path.join(self.drive, "SCREEN.BIN"), "rb") as f:
-            self.screen = Screen(f.read())
-        self.exit = self.read("EXIT.TXT").strip()
+        dump = self.read_bytes("SCREEN.BIN")
+        self.screen = Screen(dump if dump else bytes(BUFFER_BYTES + 5))
+        self.exit = (self.read("EXIT.TXT") or "").strip()
 
     def _write(self, name, text):
         with open(os.path.join(self.drive, name), "w", newline="") as f:
             f.write(text)
 
-    def read(self, name):
+    def read_bytes(self, name):
         path = os.path.join(self.drive, name)
         if not os.path.exists(path):
             return None
         with open(path, "rb") as f:
-            return f.read().decode("cp437")
+            return f.read()
+
+    def read(self, name):
+        content = self.read_bytes(name)
+        return None if content is None else content.decode("cp437")
 
     def files(self):
-        skip = set(TOOLS) | set(EXTRA_PROGRAMS) | {"RUN.BAT", "SCREEN.BIN", "EXIT.TXT", "STANDIN.SHT"}
+        skip = set(TOOLS) | set(EXTRA_PROGRAMS) | {"RUN.BAT", "CODE.BAT", "SCREEN.BIN", "EXIT.TXT",
+                                                   "STANDIN.SHT"}
         return sorted(n for n in os.listdir(self.drive) if n not in skip)
 
     def close(self):
@@ -176,16 +196,101 @@ def prunes_through_a_dos3_interpreter(build):
     return run
 
 
-def prunes_through_dosboxs_own_interpreter(build):
-    # DOSBox's dir writes one header line, so the first three copies it
-    # lists (in name order) are read as header lines and kept.
-    run = Run(build, copies("304", "301", "306", "302", "305", "303"), "TARNSWEP",
-              comspec="Z:\\COMMAND.COM")
-    expect_equal(run.files(), ["NODELIST.301", "NODELIST.302", "NODELIST.303", "NODELIST.306"],
-                 "files left")
-    expect_equal(run.screen.rows[9], "Done.", "Done.")
-    expect_equal(run.exit, "0", "exit code")
-    return run
+# The stand-in lists in the DOS 3 layout in the order the drive gives;
+# DOSBox's own dir writes one header line, and two lines where nothing matches.
+SHELLS = (("the stand-in", "C:\\STANDIN.COM"), ("DOSBox's shell", "Z:\\COMMAND.COM"))
+
+
+def in_both_shells(build, files, left, exit_code="0", last="Done.", folders=(), before=""):
+    """Runs TARNSWEP once with each interpreter; checks the files left, the
+    last line on the screen and the exit code. The runs, for their drives."""
+    runs = []
+    for shell, comspec in SHELLS:
+        run = Run(build, files, "TARNSWEP", comspec=comspec, folders=folders, before=before)
+        expect(not run.timed_out, "%s: the run ended" % shell)
+        expect_equal(run.files(), sorted(left), "%s: files left" % shell)
+        lines = [r for r in run.screen.rows if r]
+        expect_equal(lines[-1] if lines else "", last, "%s: last line" % shell)
+        expect_equal(run.exit, exit_code, "%s: exit code" % shell)
+        runs.append(run)
+    return runs
+
+
+def weekly(first, last):
+    return ["%03d" % d for d in range(first, last + 1, 7)]
+
+
+def names(days):
+    return ["NODELIST." + d for d in days]
+
+
+def the_newest_copy_is_kept_in_any_listing_order(build):
+    return in_both_shells(build, copies("304", "301", "306", "302", "305", "303"),
+                          names(["306"]))
+
+
+def weekly_copies_across_new_year_keep_the_newest(build):
+    days = weekly(302, 365) + weekly(1, 36)
+    return in_both_shells(build, copies(*days), names(["036"]))
+
+
+def a_year_of_weekly_copies_is_refused(build):
+    days = weekly(204, 365) + weekly(1, 148)
+    return in_both_shells(build, copies(*days), names(days), "80", report(80, "order_copies"))
+
+
+def copies_110_days_apart_are_refused(build):
+    return in_both_shells(build, copies("050", "160"), names(["050", "160"]), "80",
+                          report(80, "order_copies"))
+
+
+def folders_and_empty_files_are_no_copies(build):
+    files = copies("301", "303", "306")
+    files["NODELIST.309"] = b""
+    return in_both_shells(build, files, names(["290", "306", "309", "310"]),
+                          folders=names(["310", "290"]))
+
+
+def an_empty_folder_is_done(build):
+    return in_both_shells(build, {"README.TXT": b"other\r\n"}, ["README.TXT"])
+
+
+def dircmd_never_reaches_dir(build):
+    # Thirty copies fill more than a screen: with /P dir would wait for a key.
+    runs = []
+    for option in ("/P", "/W", "/B", "/O-N"):
+        days = ["%03d" % d for d in range(301, 331)]
+        before = "set DIRCMD=%s" % option
+        for run in in_both_shells(build, copies(*days), names(["330"]), before=before):
+            runs.append(run)
+    # The user's own environment keeps the setting.
+    run = Run(build, copies("300", "310"), "TARNSWEP\r\nset > SET.TXT", before="set DIRCMD=/P")
+    expect("DIRCMD=/P" in (run.read("SET.TXT") or ""), "DIRCMD is still set after the run")
+    expect_equal(run.files(), ["NODELIST.310", "SET.TXT"], "files left")
+    return runs + [run]
+
+
+def a_daily_loop_over_the_turn_of_the_year(build):
+    # One download a day, then the nightly run: every night one copy is left.
+    days = ["%03d" % d for d in range(355, 367)] + ["%03d" % d for d in range(1, 11)]
+    runs = []
+    for shell, comspec in SHELLS:
+        lines = []
+        for before, day in zip([None] + days, days):
+            lines += ["copy SEED.TXT NODELIST.%s > NUL" % day, "TARNSWEP > NUL",
+                      "call CODE.BAT", "type EXIT.TXT >> CODES.TXT",
+                      "if not exist NODELIST.%s echo %s gone >> LOG.TXT" % (day, day)]
+            if before:
+                lines.append("if exist NODELIST.%s echo %s left >> LOG.TXT" % (before, before))
+        run = Run(build, {"SEED.TXT": b"nodelist\r\n"}, "\r\n".join(lines), comspec=comspec)
+        # An "if" line's redirection makes the file even where the test fails.
+        expect_equal(run.read("LOG.TXT"), "", "%s: each night one copy, the newest" % shell)
+        expect_equal((run.read("CODES.TXT") or "").split(), ["0"] * len(days),
+                     "%s: exit codes" % shell)
+        expect_equal(run.files(), ["CODES.TXT", "LOG.TXT", "NODELIST.010", "SEED.TXT"],
+                     "%s: files" % shell)
+        runs.append(run)
+    return runs
 
 
 def without_comspec_reports_error_5(build):
@@ -198,11 +303,11 @@ def without_comspec_reports_error_5(build):
     return run
 
 
-def a_short_listing_reports_62_and_stays(build):
+def an_empty_listing_reports_62_and_stays(build):
     files = copies("300", "310")
     files["STANDIN.SHT"] = b""
     run = Run(build, files, "TARNSWEP")
-    expect_equal(run.screen.rows[10], report(62, "read_header_line"), "report")
+    expect_equal(run.screen.rows[10], report(62, "read_file_line"), "report")
     expect_equal(run.files(), ["NEWESTNL.$$$", "NODELIST.300", "NODELIST.310"], "files left")
     expect_equal(run.exit, "62", "exit code")
     return run
@@ -226,12 +331,33 @@ def dos_1_is_refused(build):
     return run
 
 
+# The conventional memory DOSBox leaves free for a program run from a batch
+# file, in KiB, with memsize 16.
+DOSBOX_FREE_KIB = 632
+
+
+def loadfix_kib(build):
+    """What loadfix must keep taken so that the program loads but cannot run:
+    the free memory halfway between the file's size with its PSP and what
+    the program needs for its code, data and stack (from the build's map)."""
+    with open(os.path.join(build, "TARNSWEP.map")) as f:
+        needed = re.search(r"0x([0-9a-f]+)\s+_program_paragraphs\s*=", f.read())
+    if not needed:
+        raise SystemExit("no _program_paragraphs in TARNSWEP.map")
+    loads = os.path.getsize(os.path.join(build, "TARNSWEP.COM")) + 256
+    runs = int(needed.group(1), 16) * 16
+    if runs - loads < 2048:
+        raise SystemExit("the program needs too little beyond its file to be refused in DOSBox")
+    return DOSBOX_FREE_KIB - (loads + runs) // 2 // 1024
+
+
 def too_little_memory_is_refused(build):
     # loadfix without a program keeps all but a little conventional memory
     # taken, enough to load the program, not enough for its data and stack;
     # the program then runs straight from the batch file, which sees its exit code.
-    free_kib = 632 - LOADFIX_KIB
-    run = Run(build, copies("300", "310"), "loadfix -%d > NUL\r\nTARNSWEP > OUT.TXT" % LOADFIX_KIB)
+    kib = loadfix_kib(build)
+    free_kib = DOSBOX_FREE_KIB - kib
+    run = Run(build, copies("300", "310"), "loadfix -%d > NUL\r\nTARNSWEP > OUT.TXT" % kib)
     expect_equal(run.read("OUT.TXT"), "Program too big to fit in memory",
                  "standard output holds the refusal alone (about %d KiB free)" % free_kib)
     expect(not any(r.startswith("TARNSWEEP") for r in run.screen.rows), "no banner")
@@ -239,8 +365,6 @@ def too_little_memory_is_refused(build):
     expect_equal(run.exit, "7", "exit code")
     return run
 
-
-LOADFIX_KIB = 623
 
 
 def from_the_bottom_row_the_banner_scrolls(build):
@@ -263,10 +387,10 @@ def from_the_bottom_row_the_report_stands_on_row_24(build):
 
 
 def only_day_numbered_copies_count(build):
-    run = Run(build, copies("318", "325", "1E2", "&H7", "098", "10"), "TARNSWEP")
-    # Of the days, 098 is the newest across the turn of the year, in any listing order.
-    expect_equal(run.files(), ["NODELIST.&H7", "NODELIST.098", "NODELIST.10", "NODELIST.1E2"],
-                 "files left")
+    run = Run(build, copies("350", "360", "005", "1E2", "&H7", "000", "10", "367"), "TARNSWEP")
+    # Of the days, 005 is the newest across the turn of the year.
+    expect_equal(run.files(), ["NODELIST.&H7", "NODELIST.000", "NODELIST.005", "NODELIST.10",
+                               "NODELIST.1E2", "NODELIST.367"], "files left")
     expect_equal(run.screen.rows[9], "Done.", "Done.")
     expect_equal(run.exit, "0", "exit code")
     return run
@@ -312,9 +436,16 @@ def the_report_shows_on_a_50_row_screen(build):
 
 SCENARIOS = [
     prunes_through_a_dos3_interpreter,
-    prunes_through_dosboxs_own_interpreter,
+    the_newest_copy_is_kept_in_any_listing_order,
+    weekly_copies_across_new_year_keep_the_newest,
+    a_year_of_weekly_copies_is_refused,
+    copies_110_days_apart_are_refused,
+    folders_and_empty_files_are_no_copies,
+    an_empty_folder_is_done,
+    dircmd_never_reaches_dir,
+    a_daily_loop_over_the_turn_of_the_year,
     without_comspec_reports_error_5,
-    a_short_listing_reports_62_and_stays,
+    an_empty_listing_reports_62_and_stays,
     redirected_standard_output_stays_empty,
     dos_1_is_refused,
     too_little_memory_is_refused,
@@ -339,15 +470,18 @@ def main():
         if scenario.__name__ not in wanted:
             continue
         failures.clear()
-        run = scenario(build)
+        runs = scenario(build)
+        runs = runs if isinstance(runs, list) else [runs]
         if failures:
             failed += 1
-            print("FAIL %s (drive kept in %s)" % (scenario.__name__, run.drive))
+            print("FAIL %s (drives kept in %s)" % (scenario.__name__,
+                                                   " ".join(r.drive for r in runs)))
             for f in failures:
                 print("  " + f)
         else:
             print("ok   %s" % scenario.__name__)
-            run.close()
+            for run in runs:
+                run.close()
     ran = sum(1 for s in SCENARIOS if s.__name__ in wanted)
     print("%d passed, %d failed" % (ran - failed, failed))
     return 1 if failed else 0

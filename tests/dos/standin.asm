@@ -2,7 +2,7 @@
 ; "STANDIN /C dir PATTERN > FILE", it writes into FILE a listing of the files
 ; matching PATTERN in the layout of the DOS 3 dir: four header lines, a line
 ; per file with the extension in columns 10 to 12, and a closing line. Where
-; a file STANDIN.SHT exists it writes a two-line listing instead.
+; a file STANDIN.SHT exists it leaves FILE empty instead, as on a full disk.
         org     100h
 
 TAIL            equ 81h
@@ -38,16 +38,13 @@ DTA_NAME        equ 1Eh
         jc      fail
         mov     [handle], ax
 
-        mov     ax, 3D00h               ; the short listing, when asked for
+        mov     ax, 3D00h               ; the empty listing, when asked for
         mov     dx, short_flag
         int     21h
         jc      .full
         mov     bx, ax
         mov     ah, 3Eh
         int     21h
-        mov     dx, short_text
-        mov     cx, short_end - short_text
-        call    write
         jmp     done
 
 .full:  mov     dx, header
@@ -143,8 +140,6 @@ line:       db  "            ", "    123456  11-22-89  12:00p", 0Dh, 0Ah
 line_end:
 closing:    db  "         File(s)   1234567 bytes free", 0Dh, 0Ah
 closing_end:
-short_text: db  "short", 0Dh, 0Ah, "listing", 0Dh, 0Ah
-short_end:
 short_flag: db  "STANDIN.SHT", 0
 count:      dw  0
 handle:     dw  0
