@@ -37,6 +37,10 @@ void report_out(const char* text, uint16_t length);
 
 // INT 21h 30h: the major version number of DOS.
 uint8_t dos_major_version();
+// The command tail the program was started with: the bytes after its name,
+// at most 127 of them (PSP 81h, its length at 80h). Empty on the Linux host,
+// which reads its own command line before the program starts.
+const char* command_tail(uint16_t* length);
 // INT 21h 4Ah: grows the program's block as far as DOS allows; its size in paragraphs.
 uint16_t largest_block_paragraphs();
 // What the program needs for its code, data, working storage and stack, in paragraphs.

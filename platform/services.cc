@@ -45,7 +45,8 @@ uint16_t folder_length(const char* path) {
 
 void run_command(const char* text, location where) {
   const char* program = machine::command_interpreter();
-  if (program == nullptr) fail_run(error_no_comspec, where);
+  // A COMSPEC with no name names no interpreter.
+  if (program == nullptr || program[0] == '\0') fail_run(error_no_comspec, where);
   // The command tail: a length byte, "/C ", the text, CR.
   uint8_t tail[1 + 3 + longest_command + 1];
   uint16_t n = 0;

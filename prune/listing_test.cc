@@ -217,6 +217,11 @@ TEST_F(ListingPass, FailuresEndTheRunWithTheirNumberAndLocation) {
   const failure_case cases[] = {
       {"no COMSPEC", [](sim::pc& p) { p.environment.clear(); }, 5, locations::run_listing_command,
        false},
+      {"COMSPEC set but empty names no interpreter",
+       [](sim::pc& p) {
+         p.environment = {{"COMSPEC", ""}};
+       },
+       5, locations::run_listing_command, false},
       {"COMSPEC in lower case is not COMSPEC",
        [](sim::pc& p) {
          p.environment = {{"comspec", "C:\\COMMAND.COM"}};

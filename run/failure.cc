@@ -1,5 +1,7 @@
 #include "run/failure.h"
 
+#include "run/ascii.h"
+
 namespace {
 
 // Indexed by DOS error code; 19 and above give 51.
@@ -72,6 +74,7 @@ char* append_number(char* out, uint32_t value) {
 }  // namespace
 
 const char dos_version_message[] = "Requires DOS #2.XX/3.XX$";
+const char usage_message[] = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n$";
 const char memory_message[] = "Program too big to fit in memory$";
 
 uint16_t os_error_number(uint16_t dos_error) {
@@ -103,9 +106,22 @@ void fail_run(uint16_t error_number, platform::location where) {
 
 void check_start() {
   if (platform::dos_major_version() < 2) refuse_start(dos_version_message);
+  // "TARNSWEP /?" or "TARNSWEP C:\FIDO" asks for something the program does
+  // not do: it is told so, and nothing is touched.
+  if (!blank_command_tail()) refuse_start(usage_message, error_usage);
   if (platform::largest_block_paragraphs() < platform::needed_paragraphs()) {
     refuse_start(memory_message, error_not_enough_memory);
   }
+}
+
+bool blank_command_tail() {
+  uint16_t length = 0;
+  const char* tail = platform::command_tail(&length);
+  for (uint16_t i = 0; i < length; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(tail[i]);
+    if (byte != ascii::blank && byte != ascii::tab) return false;
+  }
+  return true;
 }
 
 void refuse_start(const char* message) {

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 // Error numbers that the program raises itself.
+constexpr uint16_t error_usage = 2;
 constexpr uint16_t error_no_comspec = 5;
 constexpr uint16_t error_not_enough_memory = 7;
 constexpr uint16_t error_read_past_end = 62;
@@ -26,8 +27,12 @@ uint16_t device_error_number(uint8_t device_error);
 constexpr uint16_t report_capacity = 40;
 uint16_t compose_report(uint16_t error_number, platform::location where, char* out);
 
-// The two start-up tests, in order: DOS version, then memory. Returns when both pass.
+// The start-up tests, in order: DOS version, the command tail (the program
+// takes no argument), then memory. Returns when all pass.
 void check_start();
+
+// True where the command tail holds nothing but blanks and tabs.
+bool blank_command_tail();
 
 // Writes message (ending in '$') to standard output and terminates through
 // INT 21h 00h, which DOS 1 knows: exit code 0.
@@ -36,4 +41,5 @@ void check_start();
 [[noreturn]] void refuse_start(const char* message, uint16_t error_number);
 
 extern const char dos_version_message[];
+extern const char usage_message[];
 extern const char memory_message[];

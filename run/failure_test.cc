@@ -176,6 +176,7 @@ TEST_F(FailRun, AFailingCloseAfterTheReportStartsNoSecondReport) {
 struct refusal_case {
   const char* name;
   uint8_t dos_major;
+  std::string command_tail;
   uint16_t free_paragraphs;
   const char* message;
   bool memory_asked;
@@ -186,16 +187,26 @@ struct refusal_case {
 using Refusal = SimTest;
 
 TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
+  const char* const usage = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n";
   const refusal_case cases[] = {
-      {"DOS 1", 1, 0x9000, "Requires DOS #2.XX/3.XX", false, 0, "00h"},
-      {"DOS 1 with too little memory too: only the first test is made", 1, 0x0010,
+      {"DOS 1", 1, "", 0x9000, "Requires DOS #2.XX/3.XX", false, 0, "00h"},
+      {"DOS 1 with too little memory too: only the first test is made", 1, "", 0x0010,
        "Requires DOS #2.XX/3.XX", false, 0, "00h"},
-      {"too little memory", 3, 0x03FF, "Program too big to fit in memory", true, 7, "4Ch"},
-      {"too little memory on DOS 2", 2, 0x0001, "Program too big to fit in memory", true, 7, "4Ch"},
+      {"too little memory", 3, "", 0x03FF, "Program too big to fit in memory", true, 7, "4Ch"},
+      {"too little memory on DOS 2", 2, "", 0x0001, "Program too big to fit in memory", true, 7,
+       "4Ch"},
+      {"asking for help", 3, " /?", 0x9000, usage, false, 2, "4Ch"},
+      {"a folder named", 5, " C:\\FIDO", 0x9000, usage, false, 2, "4Ch"},
+      {"a word after blanks and a tab", 3, " \t x", 0x9000, usage, false, 2, "4Ch"},
+      {"an argument with too little memory: the usage comes first", 2, " x", 0x0001, usage, false,
+       2, "4Ch"},
+      {"an argument on DOS 1: the version comes first", 1, " /?", 0x9000, "Requires DOS #2.XX/3.XX",
+       false, 0, "00h"},
   };
   for (const refusal_case& c : cases) {
     sim::reset();
     pc().dos_major = c.dos_major;
+    pc().command_tail = c.command_tail;
     pc().free_paragraphs = c.free_paragraphs;
     sim::place_cursor(2, 0);
     EXPECT_EQ(sim::run(), c.exit_code) << c.name;
@@ -206,6 +217,18 @@ TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
     EXPECT_EQ(pc().row, 2) << c.name;
     EXPECT_EQ(sim::calls("grow block").size(), c.memory_asked ? 1u : 0u) << c.name;
     EXPECT_TRUE(sim::calls("exec").empty()) << c.name;
+  }
+}
+
+TEST_F(Refusal, BlanksAndTabsAloneAreNoArgument) {
+  for (const char* tail : {"", " ", "   ", "\t", " \t "}) {
+    sim::reset();
+    pc().command_tail = tail;
+    sim::add_file("NODELIST.300");
+    sim::add_file("NODELIST.310");
+    EXPECT_EQ(sim::run(), 0) << "[" << tail << "]";
+    EXPECT_EQ(pc().standard_output, "") << "[" << tail << "]";
+    EXPECT_EQ(sim::file_names(), std::vector<std::string>{"NODELIST.310"}) << "[" << tail << "]";
   }
 }
 

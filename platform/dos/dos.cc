@@ -64,6 +64,9 @@ constexpr uint8_t text_attribute = 0x07;
 
 // The PSP.
 constexpr uint16_t psp_environment = 0x2C;
+constexpr uint16_t psp_tail_length = 0x80;
+constexpr uint16_t psp_tail = 0x81;
+constexpr uint16_t longest_tail = 127;
 constexpr uint16_t psp_first_fcb = 0x5C;
 constexpr uint16_t psp_second_fcb = 0x6C;
 
@@ -235,6 +238,12 @@ uint8_t dos_major_version() {
   return static_cast<uint8_t>(dos(dos_version).ax & 0xFF);
 }
 
+const char* command_tail(uint16_t* length) {
+  const uint8_t n = *reinterpret_cast<const volatile uint8_t*>(psp_tail_length);
+  *length = n < longest_tail ? n : longest_tail;
+  return reinterpret_cast<const char*>(psp_tail);
+}
+
 uint16_t largest_block_paragraphs() {
   // Asking for the most memory possible fails and gives the largest size.
   const register_set& r = dos(dos_resize_block, largest_request);
@@ -275,6 +284,7 @@ bool device_error(uint8_t* code) {
 const char* command_interpreter() {
   constexpr char name[] = "COMSPEC";
   const uint16_t environment = environment_segment();
+  if (environment == 0) return nullptr;
   reach_segment(environment);
   uint16_t at = 0;
   // NAME=value strings, each ended by a zero byte; an empty one ends the block.

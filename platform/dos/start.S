@@ -11,6 +11,10 @@
         .set DOS, 0x21
         .set DOS_STRING_OUT, 0x09
         .set DOS_TERMINATE, 0x00
+        .set DOS_VERSION, 0x30
+        .set DOS_EXIT, 0x4C00
+        .set FIRST_DOS_WITH_EXIT_CODES, 2
+        .set ERROR_OLD_PROCESSOR, 81
         .set DOS_EXEC, 0x4B00
         .set FLAGS_TOP_NIBBLE, 0xF000
         .set FLAGS_NT_IOPL, 0x7000
@@ -65,11 +69,21 @@ _start:
         // dos_run ends the process and never comes back.
         hlt
 
+// Global, so that the map names it: the DOS tests run it on a 386 too.
+        .globl  not_a_386
 not_a_386:
         movw    $cpu_message, %dx
         movb    $DOS_STRING_OUT, %ah
         int     $DOS
-        movb    $DOS_TERMINATE, %ah
+        // DOS 2 and later take an exit code, which a batch file can test;
+        // DOS 1 has none and knows only 00h (30h gives it AL = 0).
+        movb    $DOS_VERSION, %ah
+        int     $DOS
+        cmpb    $FIRST_DOS_WITH_EXIT_CODES, %al
+        jb      1f
+        movw    $(DOS_EXIT | ERROR_OLD_PROCESSOR), %ax
+        int     $DOS
+1:      movb    $DOS_TERMINATE, %ah
         int     $DOS
 
 cpu_message:

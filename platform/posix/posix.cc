@@ -5,7 +5,9 @@
 // the dosshell installed with this program), started without a shell in
 // between.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,9 +221,43 @@ dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
   return nullptr;
 }
 
+// True where fd (a file or a folder) is immutable or append-only: nothing in
+// such a folder, and no such file, can be removed. A filesystem without
+// these flags has neither.
+bool unremovable_flags(int fd) {
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return false;
+  return (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+// What unlink would say of the file name in folder fd, short of removing
+// it: the folder's write permission, the sticky folder's rule that only the
+// file's or the folder's owner removes a file, and the immutable and
+// append-only flags of the folder and of the file.
+uint16_t would_remove(int folder, const std::string& name) {
+  if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return dos_code_or_device_error(errno);
+  struct stat dir, file;
+  if (fstat(folder, &dir) != 0 || fstatat(folder, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) {
+    return dos_code_or_device_error(errno);
+  }
+  const uid_t me = geteuid();
+  // Root may remove anyone's file from a sticky folder.
+  if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
+    return dos_code_or_device_error(EPERM);
+  }
+  if (unremovable_flags(folder)) return dos_code_or_device_error(EPERM);
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    const bool flagged = unremovable_flags(fd);
+    close(fd);
+    if (flagged) return dos_code_or_device_error(EPERM);
+  }
+  return machine::no_error;
+}
+
 // What INT 21h 41h would answer for a DOS path: a file its owner may not
 // write is read-only to DOS, whoever runs the program. Where unlink, the
-// file is removed; else only the folder's own permission is checked.
+// file is removed; else it is checked as unlink would check it.
 uint16_t removal_error(const std::string& path, bool unlink) {
   using namespace machine;
   uint16_t error = no_error;
@@ -233,12 +269,7 @@ uint16_t removal_error(const std::string& path, bool unlink) {
   if (!f->status_now(e, &file_mode)) return dos_code_or_device_error(errno);
   if (!S_ISREG(file_mode)) return file_not_found;
   if ((file_mode & S_IWUSR) == 0) return access_denied;
-  if (!unlink) {
-    if (faccessat(f->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-      return dos_code_or_device_error(errno);
-    }
-    return no_error;
-  }
+  if (!unlink) return would_remove(f->fd(), e->real_name);
   if (unlinkat(f->fd(), e->real_name.c_str(), 0) != 0) return dos_code_or_device_error(errno);
   e->removed = true;
   f->forget(*e);
@@ -304,6 +335,10 @@ void copies_too_far_apart(const char* older, const char* newer, uint16_t distanc
 
 uint8_t dos_major_version() {
   return host_dos_major;
+}
+const char* command_tail(uint16_t* length) {
+  *length = 0;
+  return "";
 }
 uint16_t largest_block_paragraphs() {
   return host_free_paragraphs;

@@ -334,6 +334,11 @@ uint8_t dos_major_version() {
   return the_pc->dos_major;
 }
 
+const char* command_tail(uint16_t* length) {
+  *length = static_cast<uint16_t>(the_pc->command_tail.size());
+  return the_pc->command_tail.data();
+}
+
 uint16_t largest_block_paragraphs() {
   sim::log("grow block");
   return the_pc->free_paragraphs;

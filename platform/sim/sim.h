@@ -90,6 +90,7 @@ struct pc {
   std::string standard_output;
   std::vector<std::pair<std::string, std::string>> environment = {{"COMSPEC", "C:\\COMMAND.COM"}};
   uint8_t dos_major = 3;
+  std::string command_tail;  // what follows the program's name, as DOS keeps it
   uint16_t free_paragraphs = 0x9000;
   uint16_t program_paragraphs = 0x0400;
 

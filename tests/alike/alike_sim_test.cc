@@ -151,7 +151,7 @@ TEST(Alike, EveryRowOnTheSimulatedPc) {
         sim::add_file(f.name, f.kind == '=' ? "" : "nodelist\r\n", f.kind == '!');
       }
     }
-    if (r.no_comspec) sim::machine().environment.clear();
+    if (r.no_comspec) sim::machine().environment = {{"COMSPEC", ""}};
     EXPECT_EQ(sim::run(), r.exit_code) << r.name;
     EXPECT_EQ(sorted(sim::file_names()), sorted(r.left)) << r.name;
     EXPECT_EQ(last_screen_line(), r.last) << r.name;
