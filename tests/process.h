@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,12 @@ inline int wait_for(pid_t pid) {
 
 // Runs argv with the environment env, standard output and error captured.
 // Without with_terminal the child has no controlling terminal; with it, a
-// pseudo-terminal is its controlling terminal and its standard input.
+// pseudo-terminal is its controlling terminal and its standard input. In
+// the child, before_exec runs right before the program starts (a umask, a
+// change of user).
 inline process_result run_process(std::vector<std::string> argv, std::vector<std::string> env,
-                                  bool with_terminal = false) {
+                                  bool with_terminal = false,
+                                  const std::function<void()>& before_exec = nullptr) {
   using namespace process_detail;
   process_result result;
   int out[2], err[2];
@@ -74,6 +78,7 @@ inline process_result run_process(std::vector<std::string> argv, std::vector<std
     close(err[0]);
     std::vector<char*> a = pointers(argv);
     std::vector<char*> e = pointers(env);
+    if (before_exec) before_exec();
     execve(a[0], a.data(), e.data());
     _exit(127);
   }

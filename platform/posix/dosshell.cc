@@ -79,14 +79,31 @@ std::string listing(dos_view::folder& folder, const std::string& pattern) {
   return out + (count == 0 ? dir_listing::not_found() : dir_listing::closing(count, free_bytes()));
 }
 
-// A listing on its way into FILE: written under a name that DOS cannot see,
-// in the same folder, and renamed over FILE only once it is complete.
+// A listing on its way into FILE: written into a file of the same folder
+// that has no name, and linked in at FILE only once it is complete, so that
+// an interpreter killed on the way leaves nothing behind. Where the
+// filesystem has no nameless files, under a name that DOS cannot see,
+// renamed over FILE at the end.
 struct pending_target {
-  std::string temporary;
+  std::string temporary;  // "" for a nameless file
   std::string target;
   std::string other_case;  // the same DOS name in another case, to remove
   int fd = -1;
 };
+
+// The permissions of a new ordinary file, and its owner may always write it:
+// the listing is the program's own, and the next run must be able to delete
+// it whatever the umask.
+void make_ordinary(int fd) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, (0666 & ~mask) | S_IRUSR | S_IWUSR);
+}
+
+// A nameless file can have no name where the filesystem does not know them.
+bool no_nameless_files(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
 
 // Starts the listing for FILE in the current directory as a new file. The
 // rename at the end replaces whatever that is not a folder stands at FILE's
@@ -99,27 +116,53 @@ bool start_target(dos_view::folder& here, const std::string& name, pending_targe
   const dos_view::entry* existing = here.find(name);
   out->target = name;
   if (existing != nullptr && existing->real_name != name) out->other_case = existing->real_name;
-  char temporary[] = ".tarnsweep-listing-XXXXXX";
-  out->fd = mkostemp(temporary, O_CLOEXEC);
+  // A nameless file is linked in through /proc, which a container may lack.
+  int error = EOPNOTSUPP;
+  if (access("/proc/self/fd", F_OK) == 0) {
+    out->fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    error = errno;
+  }
+  if (out->fd < 0 && no_nameless_files(error)) {
+    char temporary[] = ".tarnsweep-listing-XXXXXX";
+    out->fd = mkostemp(temporary, O_CLOEXEC);
+    if (out->fd >= 0) out->temporary = temporary;
+  }
   if (out->fd < 0) return false;
-  out->temporary = temporary;
-  // mkostemp makes the file for its owner alone; a listing is an ordinary file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(out->fd, 0666 & ~mask);
+  make_ordinary(out->fd);
   return true;
+}
+
+// Gives the nameless file of fd the name target, taking the name from
+// whatever stands there (a file, a link, a FIFO) without opening it.
+bool link_in(int fd, const std::string& target) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0; tries < 8; ++tries) {
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != EEXIST || (unlink(target.c_str()) != 0 && errno != ENOENT)) return false;
+  }
+  return false;
 }
 
 // Puts the complete listing in place; where anything failed, removes what was
 // written, so that no partial listing is ever left to be read.
 bool finish_target(pending_target* t, bool written) {
-  const bool closed = close(t->fd) == 0;
-  if (written && closed && rename(t->temporary.c_str(), t->target.c_str()) == 0) {
-    if (!t->other_case.empty()) unlink(t->other_case.c_str());
-    return true;
+  if (t->temporary.empty()) {
+    // A nameless file goes with its descriptor where it was never linked in.
+    const bool linked = written && link_in(t->fd, t->target);
+    const bool closed = close(t->fd) == 0;
+    if (linked && !closed) unlink(t->target.c_str());
+    if (!linked || !closed) return false;
+  } else {
+    const bool closed = close(t->fd) == 0;
+    if (!written || !closed || rename(t->temporary.c_str(), t->target.c_str()) != 0) {
+      unlink(t->temporary.c_str());
+      return false;
+    }
   }
-  unlink(t->temporary.c_str());
-  return false;
+  if (!t->other_case.empty()) unlink(t->other_case.c_str());
+  return true;
 }
 
 bool write_all(int fd, const std::string& bytes) {

@@ -1,7 +1,11 @@
 // The host program end to end, in a temporary folder, with dosshell as its
 // command interpreter.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -642,6 +646,125 @@ TEST(HostProgram, ASecondRunInTheFolderWaitsForTheFirst) {
   close(held);
   EXPECT_EQ(process_detail::wait_for(pid), 0);
   EXPECT_EQ(t.names(), std::set<std::string>{"nodelist.310"});
+}
+
+// The listing is the program's own: under any umask its owner may write it,
+// so that one left behind (a run killed mid-way) never stops the next run.
+TEST(HostProgram, UnderAnyUmaskTheListingIsDeletedByTheNextRun) {
+  const std::vector<std::string> env = {std::string("COMSPEC=") + DOSSHELL_BIN};
+  for (const mode_t mask : {0222, 0200, 0277}) {
+    temp_folder t;
+    t.write("nodelist.300");
+    t.write("nodelist.310");
+    const auto with_mask = [mask] { umask(mask); };
+    // As a run killed after its interpreter wrote the listing leaves it.
+    ASSERT_EQ(
+        run_process({DOSSHELL_BIN, "/C", "dir nodelist.* > newestnl.$$$"}, env, false, with_mask)
+            .exit_code,
+        0);
+    struct stat st;
+    ASSERT_EQ(stat("newestnl.$$$", &st), 0);
+    EXPECT_EQ(st.st_mode & 0600, 0600u) << std::oct << mask;
+    for (int run = 0; run < 2; ++run) {
+      const process_result r = run_process({TARNSWEEP_BIN, "-q"}, env, false, with_mask);
+      EXPECT_EQ(r.exit_code, 0) << std::oct << mask << " run " << run << "\n" << r.err;
+      EXPECT_EQ(t.names(), std::set<std::string>{"nodelist.310"}) << std::oct << mask;
+    }
+  }
+}
+
+// Runs killed part way, the interpreter with them, at every stage of the
+// run in turn, then one complete run: no hidden file is left in the folder.
+TEST(HostProgram, KilledRunsLeaveNoHiddenFile) {
+  temp_folder t;
+  // Enough names for the interpreter to take a while over its listing.
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    for (int n = 0; n < 100; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "nodelist.%c%02d", letter, n);
+      t.write(name, "x");
+    }
+  }
+  t.write("nodelist.300");
+  const std::string comspec = std::string("COMSPEC=") + DOSSHELL_BIN;
+  const int signals[] = {SIGKILL, SIGTERM, SIGINT};
+  for (int round = 0; round < 60; ++round) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      char* argv[] = {const_cast<char*>(TARNSWEEP_BIN), nullptr};
+      char* env[] = {const_cast<char*>(comspec.c_str()), nullptr};
+      execve(argv[0], argv, env);
+      _exit(127);
+    }
+    setpgid(pid, pid);
+    // Later and later into the run, a fifth of a millisecond a round.
+    usleep(static_cast<useconds_t>(200 * round));
+    kill(-pid, signals[round % 3]);
+    process_detail::wait_for(pid);
+    // The group's other members, the interpreter among them, end too.
+    while (waitpid(-pid, nullptr, 0) > 0) {
+    }
+  }
+  const process_result r = run_process({TARNSWEEP_BIN, "-q"}, {comspec});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const std::string& name : t.names()) {
+    EXPECT_NE(name.rfind(".tarnsweep-listing-", 0), 0u) << name;
+    EXPECT_NE(name, "newestnl.$$$");
+  }
+  EXPECT_EQ(t.names().count("nodelist.300"), 1u);
+}
+
+// The dry run checks what the removal checks, and stops where the real run
+// would, with the same report and exit code.
+void expect_dry_run_stops_like_the_real_run(const std::function<void()>& as, const char* what) {
+  const std::vector<std::string> env = {std::string("COMSPEC=") + DOSSHELL_BIN};
+  const std::set<std::string> before = temp_folder::names();
+  for (const char* option : {"-n", "-v"}) {
+    const process_result r = run_process({TARNSWEEP_BIN, option}, env, false, as);
+    EXPECT_EQ(r.exit_code, 75) << what << " " << option << "\n" << r.err;
+    EXPECT_EQ(last_row(r.err), report_text(75, locations::delete_losing_copy) + " ")
+        << what << " " << option;
+    EXPECT_EQ(temp_folder::names(), before) << what << " " << option;
+  }
+}
+
+TEST(HostProgram, TheDryRunKeepsTheStickyFolderRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user, which needs root";
+  temp_folder t;
+  t.write("nodelist.300");
+  t.write("nodelist.310");
+  // A shared download folder: anyone may add files, only a file's owner
+  // (or the folder's) may remove one. The copies are root's.
+  ASSERT_EQ(chmod(".", 01777), 0);
+  constexpr uid_t nobody = 65534;
+  expect_dry_run_stops_like_the_real_run(
+      [] {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+      },
+      "a sticky folder");
+}
+
+TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {
+  for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+    temp_folder t;
+    t.write("nodelist.300");
+    t.write("nodelist.310");
+    const int fd = open("nodelist.300", O_RDONLY);
+    int flags = flag;
+    if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+      close(fd);
+      GTEST_SKIP() << "this filesystem or user cannot set the immutable and append-only flags";
+    }
+    expect_dry_run_stops_like_the_real_run(nullptr,
+                                           flag == FS_APPEND_FL ? "append-only" : "immutable");
+    flags = 0;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+  }
 }
 
 }  // namespace
