@@ -12,6 +12,7 @@ the files left and the exit code.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -36,7 +37,7 @@ EXTRA_PROGRAMS = {
     "MODE40.COM": b"\xB8\x01\x00\xCD\x10\xC3",
     "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
 }
-TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM")
+TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM")
 LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "run",
                            "locations.h")
 
@@ -313,6 +314,64 @@ def an_empty_listing_reports_62_and_stays(build):
     return run
 
 
+USAGE = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n"
+
+
+def a_command_tail_gets_the_usage_and_touches_nothing(build):
+    runs = []
+    for tail in ("/?", "C:\\FIDO", "-n", "\tX"):
+        run = Run(build, copies("300", "310"), "TARNSWEP %s > OUT.TXT" % tail)
+        expect_equal(run.read("OUT.TXT"), USAGE, "%r: standard output" % tail)
+        expect(not any(r.startswith("TARNSWEEP") for r in run.screen.rows), "%r: no banner" % tail)
+        expect_equal(run.files(), ["NODELIST.300", "NODELIST.310", "OUT.TXT"], "%r: files" % tail)
+        expect_equal(run.exit, "2", "%r: exit code" % tail)
+        runs.append(run)
+    # A batch file's trailing blanks are no argument.
+    run = Run(build, copies("300", "310"), "TARNSWEP   ")
+    expect_equal(run.files(), ["NODELIST.310"], "trailing blanks: files left")
+    expect_equal(run.exit, "0", "trailing blanks: exit code")
+    return runs + [run]
+
+
+def map_address(build, symbol):
+    with open(os.path.join(build, "TARNSWEP.map")) as f:
+        found = re.search(r"0x([0-9a-f]+)\s+%s\n" % symbol, f.read())
+    if not found:
+        raise SystemExit("no %s in TARNSWEP.map" % symbol)
+    return int(found.group(1), 16)
+
+
+def an_old_processor_is_refused_with_81(build):
+    # DOSBox is a 386 or later: a copy of the program whose first instruction
+    # jumps to the refusal runs the refusal as an older processor would.
+    with open(os.path.join(build, "TARNSWEP.COM"), "rb") as f:
+        program = bytearray(f.read())
+    jump_end = 0x100 + 3
+    program[0:3] = b"\xE9" + struct.pack("<H", (map_address(build, "not_a_386") - jump_end) & 0xFFFF)
+    runs = []
+    for version, code in (("", "81"), ("ver set 1 0\r\n", "0")):
+        files = copies("300", "310")
+        files["OLDCPU.COM"] = bytes(program)
+        run = Run(build, files, version + "OLDCPU > OUT.TXT")
+        what = "DOS 1" if version else "DOS 5"
+        expect_equal(run.read("OUT.TXT"), "Requires an 80386 or later processor",
+                     "%s: standard output" % what)
+        expect_equal(run.exit, code, "%s: exit code" % what)
+        expect_equal(run.files(), ["NODELIST.300", "NODELIST.310", "OLDCPU.COM", "OUT.TXT"],
+                     "%s: files" % what)
+        runs.append(run)
+    return runs
+
+
+def an_empty_comspec_is_no_interpreter(build):
+    # ENVRUN starts the program with "COMSPEC=" as its whole environment.
+    run = Run(build, copies("300", "310"), "ENVRUN C:\\TARNSWEP.COM")
+    expect_equal(run.screen.rows[:11], BANNER + ["", report(5, "run_listing_command")], "screen")
+    expect_equal(run.files(), ["NODELIST.300", "NODELIST.310"], "nothing deleted, no listing")
+    expect_equal(run.exit, "5", "exit code")
+    return run
+
+
 def redirected_standard_output_stays_empty(build):
     run = Run(build, copies("300", "310"), "TARNSWEP > OUT.TXT")
     expect_equal(run.read("OUT.TXT"), "", "standard output")
@@ -446,6 +505,9 @@ SCENARIOS = [
     a_daily_loop_over_the_turn_of_the_year,
     without_comspec_reports_error_5,
     an_empty_listing_reports_62_and_stays,
+    a_command_tail_gets_the_usage_and_touches_nothing,
+    an_old_processor_is_refused_with_81,
+    an_empty_comspec_is_no_interpreter,
     redirected_standard_output_stays_empty,
     dos_1_is_refused,
     too_little_memory_is_refused,

@@ -8,20 +8,8 @@
 SCREEN_SEGMENT  equ 0B800h
 CELLS           equ 80 * 50
 BIOS_DATA       equ 0040h
-TAIL            equ 81h
 
-        ; The file name: the command tail without leading blanks, up to CR.
-        mov     si, TAIL
-.skip:  lodsb
-        cmp     al, ' '
-        je      .skip
-        lea     dx, [si - 1]
-.find:  lodsb
-        cmp     al, 0Dh
-        je      .found
-        cmp     al, ' '
-        jne     .find
-.found: mov     byte [si - 1], 0
+        call    tail_name               ; the file to write
 
         mov     ah, 03h                 ; cursor of page 0
         xor     bh, bh
@@ -65,6 +53,8 @@ TAIL            equ 81h
         int     21h
 .fail:  mov     ax, 4C01h
         int     21h
+
+%include "tail_name.inc"
 
         section .bss
 screen: resb    CELLS * 2

@@ -36,7 +36,7 @@ INSTALLED = [
 ]
 DOS_FILES = ["FILE_ID.DIZ", "TARNSWEP.COM", "TARNSWEP.TXT"]
 # The error numbers a failure report can give, as the manuals list them.
-ERROR_NUMBERS = [5, 7, 27, 51, 53, 57, 62, 67, 70, 71, 72, 74, 75, 76, 80]
+ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81]
 
 failures = []
 
