@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -718,6 +719,12 @@ TEST(HostProgram, KilledRunsLeaveNoHiddenFile) {
   EXPECT_EQ(t.names().count("nodelist.300"), 1u);
 }
 
+// In a child about to start the program: goes on as the user nobody.
+void become_nobody() {
+  constexpr uid_t nobody = 65534;
+  if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+}
+
 // The dry run checks what the removal checks, and stops where the real run
 // would, with the same report and exit code.
 void expect_dry_run_stops_like_the_real_run(const std::function<void()>& as, const char* what) {
@@ -740,12 +747,7 @@ TEST(HostProgram, TheDryRunKeepsTheStickyFolderRule) {
   // A shared download folder: anyone may add files, only a file's owner
   // (or the folder's) may remove one. The copies are root's.
   ASSERT_EQ(chmod(".", 01777), 0);
-  constexpr uid_t nobody = 65534;
-  expect_dry_run_stops_like_the_real_run(
-      [] {
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
-      },
-      "a sticky folder");
+  expect_dry_run_stops_like_the_real_run(become_nobody, "a sticky folder");
 }
 
 TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {
@@ -765,6 +767,49 @@ TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
     close(fd);
   }
+}
+
+// Where COMSPEC is unset the program lists the folder itself: a copy of it
+// alone, with nothing beside it and no PATH, prunes the folder; and run as
+// a user allowed no second process, it still completes.
+TEST(HostProgram, WithoutComspecOneProcessDoesTheWholeRun) {
+  temp_folder t;
+  const std::string alone = t.path() + "/bin";
+  std::filesystem::create_directory(alone);
+  std::filesystem::copy_file(TARNSWEEP_BIN, alone + "/tarnsweep");
+  std::filesystem::create_directory("nodes");
+  std::filesystem::current_path("nodes");
+  for (const char* name : {"nodelist.350", "NODELIST.360", "nodelist.005", "readme.txt"}) {
+    t.write(name);
+  }
+  process_result r = run_process({alone + "/tarnsweep", "-v"}, {"PATH=/nonexistent"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "deleted nodelist.350\ndeleted NODELIST.360\nkept nodelist.005\n");
+  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.005", "readme.txt"}));
+
+  if (geteuid() != 0) {
+    std::filesystem::current_path(t.path());
+    GTEST_SKIP() << "limiting a run to one process needs another user, which needs root";
+  }
+  t.write("nodelist.010");
+  // The other user reaches the program and may change the folder.
+  ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  // The process itself is the one process its user may have.
+  const auto alone_as_nobody = [] {
+    become_nobody();
+    const rlimit one = {1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(125);
+  };
+  r = run_process({alone + "/tarnsweep", "-v"}, {"PATH=/nonexistent"}, false, alone_as_nobody);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "deleted nodelist.005\nkept nodelist.010\n");
+  // With an interpreter to start, the same run cannot even begin to list.
+  t.write("nodelist.020");
+  r = run_process({alone + "/tarnsweep"}, {std::string("COMSPEC=") + DOSSHELL_BIN}, false,
+                  alone_as_nobody);
+  EXPECT_NE(r.exit_code, 0);
+  std::filesystem::current_path(t.path());
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ constexpr char help_text[] =
     "                 file newestnl.$$$, and deletes one left by an earlier run.\n"
     "  -v, --verbose  write \"deleted NAME\" for each copy deleted, \"kept NAME\"\n"
     "\n"
-    "COMSPEC names the command interpreter; unset, the dosshell installed with\n"
-    "the program is used. The exit code is 0 after a complete run, 2 for a bad\n"
-    "command line, else the error number of the failure report.\n";
+    "COMSPEC names the command interpreter that lists the copies; unset, the\n"
+    "program lists them itself, as its dosshell would. The exit code is 0 after\n"
+    "a complete run, 2 for a bad command line, else the error number of the\n"
+    "failure report.\n";
 
 // Reads the options; exits where the command line asks for no run or is bad.
 // Nothing in the folder has been touched by then.

@@ -1,11 +1,12 @@
 // The Linux host. The screen is the controlling terminal, drawn in the PC's
 // glyphs; where there is none (cron, systemd), its lines go to standard error
 // as plain text. Files are the current directory seen as DOS sees it; the
-// command interpreter is the program that COMSPEC names (where it is unset,
-// the dosshell installed with this program), started without a shell in
-// between.
+// command interpreter is the program that COMSPEC names, started without a
+// shell in between; where COMSPEC is unset, the program writes the listing
+// itself, in its own process, as the dosshell installed with it would.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -25,9 +25,11 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/dir_command.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_folders.h"
+#include "platform/posix/host_io.h"
 #include "platform/posix/run_mode.h"
 #include "run/ascii.h"
 
@@ -74,19 +76,8 @@ run_mode::options mode;
 
 // Writes every byte where it can; a screen or output that has gone away is
 // no reason to stop the run.
-void write_all(int fd, const char* bytes, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = write(fd, bytes + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    done += static_cast<size_t>(w);
-  }
-}
-
-void write_all(int fd, const std::string& bytes) {
-  write_all(fd, bytes.data(), bytes.size());
-}
+// A screen or output that has gone away is no reason to stop the run.
+using host_io::write_all;
 
 struct screen {
   int fd;
@@ -373,39 +364,33 @@ bool device_error(uint8_t* code) {
   return device_error_recorded;
 }
 
-// The dosshell built or installed with this program, found from the
-// program's own file: in libexec after an install, beside it in a build
-// folder. Never a path fixed at build time, so that any prefix works.
-std::string own_interpreter() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  const std::string exe(self, static_cast<size_t>(n));
-  const std::string dir = exe.substr(0, exe.find_last_of('/') + 1);
-  for (const char* candidate : {"../libexec/tarnsweep/dosshell", "dosshell"}) {
-    const std::string path = dir + candidate;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
+// Where no COMSPEC is set, the program is its own interpreter: it writes
+// the listing in its own process, as dosshell would.
+constexpr char own_dir_command[] = "(the program's own dir)";
 
-// An explicit COMSPEC wins; one that is set but empty names no interpreter,
-// as "set COMSPEC=" leaves none on DOS.
+// A COMSPEC that is set but empty names no interpreter, as "set COMSPEC="
+// leaves none on DOS.
 const char* command_interpreter() {
   if (const char* v = std::getenv("COMSPEC")) return *v != '\0' ? v : nullptr;
-  static const std::string own = own_interpreter();
-  return own.empty() ? nullptr : own.c_str();
+  return own_dir_command;
 }
 
 uint16_t exec(const char* program, const uint8_t* tail) {
   // The tail is "/C ", the text and CR; the interpreter gets "/C" and the text
   // as two arguments.
   const std::string text(reinterpret_cast<const char*>(tail + 4), tail[0] - 3u);
+  // The interpreter may change the folder; what was seen of it is forgotten.
+  host_folders::forget();
+  if (program == own_dir_command) {
+    // As dosshell does, a file size limit makes the write fail rather than
+    // end the run with a partial listing in place.
+    signal(SIGXFSZ, SIG_IGN);
+    dir_command::run(text);
+    return no_error;
+  }
   std::string c_switch = "/C";
   std::string name = program;
   char* argv[] = {name.data(), c_switch.data(), const_cast<char*>(text.c_str()), nullptr};
-  // The interpreter may change the folder; what was seen of it is forgotten.
-  host_folders::forget();
   pid_t pid;
   const int e = posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
   if (e != 0) return exec_error(program, e);
