@@ -1,9 +1,9 @@
 // The operations of platform.h over the raw DOS calls of machine.h. Each one
 // clears the device-error record before every DOS call whose outcome it tests,
 // and a recorded device error beats the DOS error code.
+#include "base/ascii.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "run/ascii.h"
 #include "run/failure.h"
 
 namespace platform {

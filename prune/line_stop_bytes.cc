@@ -4,8 +4,9 @@
 #include "prune/line_stop.h"
 #include "prune/listing.h"
 
+using ascii::carriage_return;
+
 uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line, const char*) {
-  constexpr uint8_t carriage_return = 0x0D;
   uint16_t p = start;
   for (; p < limit; ++p) {
     const uint8_t b = static_cast<uint8_t>(block[p]);
@@ -13,12 +14,4 @@ uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line,
     *line++ = static_cast<char>(b);
   }
   return p;
-}
-
-uint16_t skip_usual_line_end(const char*, uint16_t at, const char*, uint16_t) {
-  return at;
-}
-
-uint16_t whole_line(const char*, uint16_t) {
-  return no_whole_line;
 }

@@ -6,10 +6,10 @@
 
 #include "prune/line_stop.h"
 #include "prune/listing.h"
-#include "run/ascii.h"
 
 namespace {
 
+using ascii::carriage_return;
 constexpr uint16_t piece = 16;
 static_assert(block_size >= piece, "the last piece of a block is loaded whole");
 
@@ -23,7 +23,7 @@ void store(char* p, __m128i bytes) {
 
 // A bit for each of the sixteen bytes that is a line stop, the first byte lowest.
 unsigned stops(__m128i bytes) {
-  const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0D));
+  const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(carriage_return)));
   const __m128i mark = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(end_mark)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(cr, mark)));
 }
@@ -79,33 +79,4 @@ uint16_t copy_run(const char* block, uint16_t start, uint16_t limit, char* line,
     copy_short(to, from, n);
   }
   return static_cast<uint16_t>(from - block + n);
-}
-
-uint16_t skip_usual_line_end(const char* block, uint16_t at, const char* line, uint16_t n) {
-  const bool usual = at + 2 < block_size && block[at] == ascii::carriage_return &&
-                     block[at + 1] == ascii::line_feed && block[at + 2] != ascii::line_feed &&
-                     (n == 0 || line[n - 1] != ascii::line_feed);
-  return usual ? static_cast<uint16_t>(at + 2) : at;
-}
-
-uint16_t whole_line(const char* block, uint16_t at) {
-  // The first stop at or after at: whole pieces, then the block's last piece
-  // for the bytes left, as in copy_run.
-  uint16_t p = at;
-  unsigned found = 0;
-  for (; p + piece <= block_size; p = static_cast<uint16_t>(p + piece)) {
-    found = stops(load(block + p));
-    if (found != 0) break;
-  }
-  if (found == 0) {
-    if (p >= block_size) return no_whole_line;
-    const uint16_t last = block_size - piece;
-    found = stops(load(block + last)) >> (p - last);
-    if (found == 0) return no_whole_line;
-  }
-  p = static_cast<uint16_t>(p + __builtin_ctz(found));
-  const bool usual = p + 2 < block_size && block[p] == ascii::carriage_return &&
-                     block[p + 1] == ascii::line_feed && block[p + 2] != ascii::line_feed &&
-                     (p == at || block[p - 1] != ascii::line_feed);
-  return usual ? static_cast<uint16_t>(p - at) : no_whole_line;
 }

@@ -112,35 +112,4 @@ TEST(RunCopy, EveryStartLimitAndStop) {
   }
 }
 
-// A line handed on where it stands is exactly what the reader's rules make of
-// the bytes: no stop before its CR, the CR after no LF, one LF, then a byte
-// that is no LF, all in the block. Every start, with a line end at every
-// place, in the forms that may and may not be taken so.
-TEST(WholeLine, OnlyWhereTheRulesGiveTheSameLine) {
-  const std::string plain = filler();
-  const std::vector<std::string> ends = {"\r\nx",   "\r\n\n",    "\r\r", "\r\x1A",
-                                         "\n\r\nx", "\x1A\r\nx", "\r\n"};
-  for (const std::string& end : ends) {
-    for (uint16_t place = 0; place < block_size; ++place) {
-      std::string block = plain;
-      block.replace(place, std::min<size_t>(end.size(), block_size - place), end);
-      block.resize(block_size);
-      const std::vector<char> bytes(block.begin(), block.end());
-      for (uint16_t at = 0; at <= block_size; ++at) {
-        const uint16_t length = whole_line(bytes.data(), at);
-        if (length == no_whole_line) continue;
-        const uint16_t cr_at = static_cast<uint16_t>(at + length);
-        ASSERT_EQ(plain_stop(block, at, block_size), cr_at) << "end at " << place << ", at " << at;
-        ASSERT_LT(cr_at + 2, block_size);
-        ASSERT_EQ(block[cr_at], cr);
-        ASSERT_EQ(block[cr_at + 1], '\n');
-        ASSERT_NE(block[cr_at + 2], '\n');
-        if (length > 0) {
-          ASSERT_NE(block[cr_at - 1], '\n') << "end at " << place << ", at " << at;
-        }
-      }
-    }
-  }
-}
-
 }  // namespace

@@ -1,8 +1,9 @@
 #include "prune/listing.h"
 
+#include "base/locations.h"
 #include "prune/line_stop.h"
 #include "run/failure.h"
-#include "run/locations.h"
+#include "run/run_sequence.h"
 
 namespace {
 
@@ -18,10 +19,9 @@ using ascii::tab;
 // Opened in the body, once every member has its first value: open_input
 // writes the size into size_at_opening_, which an initialiser of its own
 // would otherwise set back to 0.
-line_reader::line_reader(const char* name, platform::location open_at,
-                         platform::location first_read_at) {
-  handle_ = platform::open_input(name, &size_at_opening_, open_at);
-  block_read(first_read_at);
+line_reader::line_reader(const char* name) {
+  handle_ = platform::open_input(name, &size_at_opening_, locations::open_listing);
+  block_read(locations::read_first_block);
 }
 
 void line_reader::block_read(platform::location where) {
@@ -56,24 +56,12 @@ uint16_t line_reader::append_run(uint16_t n) {
 }
 
 text line_reader::read_line(platform::location where) {
-  // Most lines lie whole in the block: those are handed on where they stand.
-  const uint16_t whole = whole_line(block_, position_);
-  if (whole != no_whole_line) {
-    const text line{block_ + position_, whole};
-    position_ = static_cast<uint16_t>(position_ + whole + 2);
-    return line;
-  }
   uint16_t n = 0;
   uint8_t byte;
   for (;;) {
     n = append_run(n);
     if (n == longest_line) {
       drop_after_cut();
-      return text{line_, n};
-    }
-    const uint16_t past = skip_usual_line_end(block_, position_, line_, n);
-    if (past != position_) {
-      position_ = past;
       return text{line_, n};
     }
     if (!peek(&byte)) {
@@ -135,6 +123,8 @@ void line_reader::drop_line_end() {
   }
 }
 
+namespace {
+
 // A listing that an earlier run left behind goes first, so that an
 // interpreter that writes nothing can never leave it to be read as this
 // run's.
@@ -143,10 +133,12 @@ void remove_stale_listing() {
                               locations::delete_stale_listing);
 }
 
+}  // namespace
+
 void listing_pass() {
   remove_stale_listing();
   platform::run_command(listing_command, locations::run_listing_command);
-  line_reader reader(listing_file, locations::open_listing, locations::read_first_block);
+  line_reader reader(listing_file);
   begin_lines();
   // Every line goes to the rule, the first and the last too: which lines
   // name copies differs from one interpreter to the next, and the rule

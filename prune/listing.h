@@ -4,9 +4,9 @@
 
 #include <stdint.h>
 
+#include "base/ascii.h"
+#include "base/text.h"
 #include "platform/platform.h"
-#include "run/ascii.h"
-#include "run/text.h"
 
 constexpr char listing_command[] = "dir nodelist.* > newestnl.$$$";
 constexpr char listing_file[] = "newestnl.$$$";
@@ -19,8 +19,9 @@ using ascii::end_mark;
 // whole listing, so the listing may be of any length.
 class line_reader {
  public:
-  // Opens the file and reads its first block.
-  line_reader(const char* name, platform::location open_at, platform::location first_read_at);
+  // Opens the file and reads its first block, each failure at the listing's
+  // own location for it (open_listing, read_first_block).
+  explicit line_reader(const char* name);
 
   // The next line, without its terminator. Where no byte is left, the run
   // ends with error 62 at where.
@@ -48,14 +49,6 @@ class line_reader {
   uint16_t position_ = 0;
   char line_[longest_line] = {};
 };
-
-// Deletes a listing file left by an earlier run, where there is one.
-void remove_stale_listing();
-
-// Runs the listing command, hands every line of the listing to
-// consider_line, closes and deletes the listing file, then has the rule
-// judge the copies.
-void listing_pass();
 
 // Hooks filled by the newest-copy rule.
 void begin_lines();

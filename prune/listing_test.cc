@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/locations.h"
+#include "base/locations.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> read_lines(const std::string& bytes) {
   sim::reset();
   sim::add_file("LIST", bytes);
-  line_reader reader("LIST", 1, 2);
+  line_reader reader("LIST");
   std::vector<std::string> lines;
   while (!reader.at_end()) {
     const text line = reader.read_line(3);
@@ -104,7 +104,7 @@ TEST(LineReader, ReadsInBlocksOf128TheFirstAtTheOpening) {
   sim::reset();
   // An empty line, then 255 characters that end exactly at the end of the second block.
   sim::add_file("LIST", "\r" + repeat('a', 255) + "zz");
-  line_reader reader("LIST", 1, 2);
+  line_reader reader("LIST");
   EXPECT_EQ(sim::machine().reads, (std::vector<sim::read_call>{{"LIST", 128, 128}}));
   EXPECT_EQ(reader.read_line(3).length, 0);
   EXPECT_EQ(reader.read_line(3).length, 255);
@@ -121,7 +121,7 @@ TEST(LineReader, ReadsInBlocksOf128TheFirstAtTheOpening) {
 TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
   sim::reset();
   sim::add_file("LIST", "\r" + repeat('a', 255));
-  line_reader reader("LIST", 1, 2);
+  line_reader reader("LIST");
   reader.read_line(3);
   reader.read_line(3);
   EXPECT_TRUE(reader.at_end());

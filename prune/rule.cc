@@ -1,9 +1,9 @@
 #include "prune/rule.h"
 
+#include "base/locations.h"
 #include "platform/platform.h"
 #include "prune/listing.h"
 #include "run/failure.h"
-#include "run/locations.h"
 
 namespace {
 

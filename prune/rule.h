@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "run/text.h"
+#include "base/text.h"
 
 constexpr char copy_prefix[] = "nodelist.";
 constexpr uint16_t wrap_distance = 100;

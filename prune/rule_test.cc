@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/locations.h"
 #include "prune/listing.h"
-#include "run/locations.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 

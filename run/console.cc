@@ -1,6 +1,6 @@
 #include "run/console.h"
 
-#include "run/ascii.h"
+#include "base/ascii.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // carriage return, each as one call of the video BIOS teletype service.
 #pragma once
 
+#include "base/text.h"
 #include "platform/platform.h"
-#include "run/text.h"
 
 // Sets the writer's register set to all zero, as it is when a run starts.
 void start_console();

@@ -1,6 +1,6 @@
 #include "run/failure.h"
 
-#include "run/ascii.h"
+#include "base/ascii.h"
 
 namespace {
 

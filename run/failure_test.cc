@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "run/locations.h"
+#include "base/locations.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
@@ -49,6 +49,8 @@ TEST(Locations, NoTwoCallSitesAlike) {
 }
 
 // The report drawn by the simulated video, from each starting row.
+// The drawing is the one the DOS program runs (text_screen::draw_report),
+// here over the simulated PC's BIOS data and text buffer.
 class ReportPlace : public SimTest {
  protected:
   void fill_screen() {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/locations.h"
+#include "base/locations.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 

@@ -1,7 +1,6 @@
 #include "run/run_sequence.h"
 
 #include "platform/platform.h"
-#include "prune/listing.h"
 #include "run/console.h"
 #include "run/failure.h"
 

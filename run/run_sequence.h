@@ -1,7 +1,7 @@
 // The whole run, from process start to process end.
 #pragma once
 
-#include "run/text.h"
+#include "base/text.h"
 
 constexpr int banner_line_count = 9;
 extern const text banner_lines[banner_line_count];
@@ -15,6 +15,11 @@ extern const text done_text;
 
 // The step between the banner and the close-out.
 void prune_phase();
+
+// What the prune phase runs, defined with the listing (prune/listing.cc):
+// runs the listing command, hands every line of the listing to the rule,
+// closes and deletes the listing file, then has the rule judge the copies.
+void listing_pass();
 
 // Closes every file the run still has open; reports nothing.
 void close_all_files();

@@ -5,7 +5,7 @@
 
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "platform/text_screen.h"
+#include "platform/shared/text_screen.h"
 #include "run/failure.h"
 #include "run/run_sequence.h"
 
@@ -51,16 +51,6 @@ constexpr uint16_t find_normal_files = 0x0000;
 constexpr uint16_t video_set_cursor = 0x0200;
 constexpr uint16_t video_read_cursor = 0x0300;
 constexpr uint16_t video_scroll_up_one = 0x0601;
-
-// The BIOS data area: what the video BIOS keeps of the screen.
-constexpr uint16_t bios_data_segment = 0x0040;
-constexpr uint16_t bios_video_mode = 0x49;
-constexpr uint16_t bios_columns = 0x4A;
-constexpr uint16_t bios_page_offset = 0x4E;
-constexpr uint16_t bios_active_page = 0x62;
-constexpr uint16_t bios_rows_less_one = 0x84;
-
-constexpr uint8_t text_attribute = 0x07;
 
 // The PSP.
 constexpr uint16_t psp_environment = 0x2C;
@@ -151,6 +141,33 @@ void put_far_word(uint32_t offset, uint16_t w) {
   asm volatile("movw %0, %%fs:(%k1)" : : "r"(w), "r"(offset) : "memory");
 }
 
+// The video BIOS and the text buffer, as the failure report draws on them.
+struct video_bios {
+  static uint8_t bios_byte(uint16_t offset) {
+    reach_segment(text_screen::bios_data_segment);
+    return far_byte(offset);
+  }
+  static uint16_t bios_word(uint16_t offset) {
+    reach_segment(text_screen::bios_data_segment);
+    return far_word(offset);
+  }
+  static uint16_t cursor_row(uint8_t page) {
+    return video(video_read_cursor, static_cast<uint16_t>(page << 8)).dx >> 8;
+  }
+  static void scroll_up_one(uint16_t last_row, uint16_t last_column) {
+    video(video_scroll_up_one, text_screen::report_attribute << 8, 0,
+          static_cast<uint16_t>((last_row << 8) | last_column));
+  }
+  static void put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
+    reach_segment(segment);
+    put_far_word(offset, cell);
+  }
+  static void set_cursor(uint8_t page, uint16_t row, uint16_t column) {
+    video(video_set_cursor, static_cast<uint16_t>(page << 8), 0,
+          static_cast<uint16_t>((row << 8) | column));
+  }
+};
+
 // The segment of the program's own copy of the environment; 0 for none.
 uint16_t environment_segment() {
   return *reinterpret_cast<const volatile uint16_t*>(psp_environment);
@@ -202,28 +219,7 @@ void teletype_out(register_set& regs) {
 }
 
 void report_out(const char* text, uint16_t length) {
-  reach_segment(bios_data_segment);
-  const text_screen::shape screen =
-      text_screen::from_bios(far_byte(bios_video_mode), far_word(bios_columns),
-                             far_byte(bios_rows_less_one), far_word(bios_page_offset));
-  const uint16_t page = static_cast<uint16_t>(far_byte(bios_active_page) << 8);
-  const uint16_t last_column = static_cast<uint16_t>(screen.columns - 1);
-  const text_screen::place at =
-      text_screen::report_place(screen, video(video_read_cursor, page).dx >> 8);
-  if (at.scroll) {
-    // The rows above the last scroll up, the freed one filled with blanks.
-    video(video_scroll_up_one, text_attribute << 8, 0,
-          static_cast<uint16_t>((at.row << 8) | last_column));
-  }
-  uint16_t n = length <= screen.columns ? length : screen.columns;
-  uint16_t cell = text_screen::cell_offset(screen, at.row, 0);
-  reach_segment(screen.segment);
-  for (uint16_t i = 0; i < n;
-       ++i, cell = static_cast<uint16_t>(cell + text_screen::bytes_per_cell)) {
-    put_far_word(cell,
-                 static_cast<uint16_t>((text_attribute << 8) | static_cast<uint8_t>(text[i])));
-  }
-  video(video_set_cursor, page, 0, static_cast<uint16_t>((at.row << 8) | n));
+  text_screen::draw_report<video_bios>(text, length);
 }
 
 void delete_copy(const char* name, uint16_t length, location where) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dir_listing.h"
-#include "platform/dos_names.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/host_io.h"
+#include "platform/shared/dir_listing.h"
+#include "platform/shared/dos_names.h"
 
 namespace {
 

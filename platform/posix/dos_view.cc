@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/dos_names.h"
+#include "platform/shared/dos_names.h"
 
 namespace dos_view {
 
+namespace {
+
+// The host path for a DOS folder part: '\' becomes '/', "" becomes ".".
 std::string host_path(const std::string& dos_folder) {
   std::string path = dos_folder;
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -19,8 +22,6 @@ std::string host_path(const std::string& dos_folder) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path.empty() ? "." : path;
 }
-
-namespace {
 
 // Opens a folder one part at a time, so that no part of the path is followed
 // where it is a link.

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/shared/dos_names.h"
 
 namespace dos_view {
 
@@ -105,8 +105,5 @@ class folder {
   };
   std::unordered_map<dos_names::directory_name, slot, form_hash> by_form_;
 };
-
-// The host path for a DOS folder part: '\' becomes '/', "" becomes ".".
-std::string host_path(const std::string& dos_folder);
 
 }  // namespace dos_view

@@ -4,6 +4,8 @@
 // command interpreter is the program that COMSPEC names, started without a
 // shell in between; where COMSPEC is unset, the program writes the listing
 // itself, in its own process, as the dosshell installed with it would.
+#include "platform/posix/posix.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -21,17 +23,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos_names.h"
+#include "base/ascii.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/dir_command.h"
 #include "platform/posix/dos_view.h"
-#include "platform/posix/host_errors.h"
-#include "platform/posix/host_folders.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/run_mode.h"
-#include "run/ascii.h"
+#include "platform/shared/dos_names.h"
 
 extern char** environ;
 
@@ -48,7 +48,7 @@ constexpr uint16_t host_needed_paragraphs = 0x0400;
 bool device_error_recorded = false;
 uint8_t device_error_code = 0;
 
-// The folders seen so far in this run, by DOS folder part (host_folders.h).
+// The folders seen so far in this run, by DOS folder part (posix.h).
 // Each is read once, so that deleting many copies costs one look at the
 // folder however many other files it holds; the command interpreter may
 // change them, so exec forgets them all.
@@ -380,7 +380,7 @@ uint16_t exec(const char* program, const uint8_t* tail) {
   // as two arguments.
   const std::string text(reinterpret_cast<const char*>(tail + 4), tail[0] - 3u);
   // The interpreter may change the folder; what was seen of it is forgotten.
-  host_folders::forget();
+  host_folders::forget_after_interpreter();
   if (program == own_dir_command) {
     // As dosshell does, a file size limit makes the write fail rather than
     // end the run with a partial listing in place.
@@ -528,7 +528,7 @@ std::string real_name(const char* dos_name) {
 
 }  // namespace
 
-void host_folders::forget() {
+void host_folders::forget_after_interpreter() {
   folders.clear();
   interpreter_has_run = true;
 }

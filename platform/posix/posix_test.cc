@@ -1,4 +1,6 @@
 // The Linux host's raw DOS calls, in a temporary folder.
+#include "platform/posix/posix.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
-#include "platform/posix/host_errors.h"
-#include "platform/posix/host_folders.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -23,8 +23,8 @@ using names = std::set<std::string>;
 // looked at for a whole run, in which the current folder never changes; a
 // test that changes it forgets them.
 struct host_folder : temp_folder {
-  host_folder() { host_folders::forget(); }
-  ~host_folder() { host_folders::forget(); }
+  host_folder() { host_folders::forget_after_interpreter(); }
+  ~host_folder() { host_folders::forget_after_interpreter(); }
 };
 
 // Deletes as delete_file does, returning the first DOS error met.

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/dir_listing.h"
-#include "platform/dos_names.h"
+#include "base/ascii.h"
 #include "platform/machine.h"
-#include "platform/text_screen.h"
-#include "run/ascii.h"
+#include "platform/shared/dir_listing.h"
+#include "platform/shared/dos_names.h"
+#include "platform/shared/text_screen.h"
 #include "run/run_sequence.h"
 
 namespace sim {
@@ -94,6 +94,34 @@ void scroll_up(int last_row) {
   }
   for (int c = 0; c < the_pc->screen_columns; ++c) the_pc->screen[last_row][c] = cell{};
 }
+
+// The video BIOS and the text buffer of a colour text mode, page 0, as the
+// failure report's drawing reaches them.
+struct video_bios {
+  static constexpr uint8_t colour_text_mode = 0x03;
+  static uint8_t bios_byte(uint16_t offset) {
+    if (offset == text_screen::bios_video_mode) return colour_text_mode;
+    if (offset == text_screen::bios_rows_less_one) {
+      return static_cast<uint8_t>(the_pc->screen_rows - 1);
+    }
+    return 0;  // the active page
+  }
+  static uint16_t bios_word(uint16_t offset) {
+    return offset == text_screen::bios_columns ? static_cast<uint16_t>(the_pc->screen_columns)
+                                               : 0;  // the page's offset
+  }
+  static uint16_t cursor_row(uint8_t) { return static_cast<uint16_t>(the_pc->row); }
+  static void scroll_up_one(uint16_t last_row, uint16_t) { scroll_up(last_row); }
+  static void put_cell(uint16_t, uint16_t offset, uint16_t word) {
+    const int at = offset / text_screen::bytes_per_cell;
+    the_pc->screen[at / the_pc->screen_columns][at % the_pc->screen_columns] =
+        cell{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+  }
+  static void set_cursor(uint8_t, uint16_t row, uint16_t column) {
+    the_pc->row = row;
+    the_pc->column = column;
+  }
+};
 
 void next_row() {
   if (the_pc->row == the_pc->screen_rows - 1) {
@@ -300,19 +328,7 @@ void teletype_out(register_set& regs) {
 
 void report_out(const char* text, uint16_t length) {
   sim::log("report " + std::string(text, length));
-  const text_screen::shape shape{text_screen::colour_segment, 0,
-                                 static_cast<uint16_t>(the_pc->screen_columns),
-                                 static_cast<uint16_t>(the_pc->screen_rows)};
-  const text_screen::place at =
-      text_screen::report_place(shape, static_cast<uint16_t>(the_pc->row));
-  // The bottom row is never touched.
-  if (at.scroll) sim::scroll_up(at.row);
-  the_pc->row = at.row;
-  the_pc->column = 0;
-  for (uint16_t i = 0; i < length && the_pc->column < the_pc->screen_columns; ++i) {
-    the_pc->screen[the_pc->row][the_pc->column++] =
-        sim::cell{static_cast<uint8_t>(text[i]), sim::normal_attribute};
-  }
+  text_screen::draw_report<sim::video_bios>(text, length);
 }
 
 void delete_copy(const char* name, uint16_t length, location where) {

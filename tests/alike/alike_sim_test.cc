@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/locations.h"
+#include "base/locations.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
@@ -50,7 +50,7 @@ std::vector<std::string> words(const std::string& s) {
 }
 
 // "Done." as it stands; "report ERROR LOCATION" as the failure report, its
-// closing blank not shown, LOCATION a name in run/locations.h.
+// closing blank not shown, LOCATION a name in base/locations.h.
 std::string last_line(const std::string& value, std::string* error) {
   const std::vector<std::string> w = words(value);
   if (w.empty() || w[0] != "report") return value;

@@ -38,13 +38,13 @@ EXTRA_PROGRAMS = {
     "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
 }
 TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM")
-LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "run",
+LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "base",
                            "locations.h")
 
 
 def read_locations(path):
     """The location of each call site by name, from the X(name, value) list of
-    run/locations.h, so that these tests expect what the program was built with."""
+    base/locations.h, so that these tests expect what the program was built with."""
     with open(path) as f:
         pairs = re.findall(r"\bX\((\w+),\s*(0x[0-9A-Fa-f]+|[0-9]+)\)", f.read())
     if not pairs:

@@ -1,4 +1,4 @@
-#include "platform/dir_listing.h"
+#include "platform/shared/dir_listing.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "platform/shared/dos_names.h"
 
 #include <stdint.h>
 
