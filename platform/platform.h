@@ -81,12 +81,12 @@ void delete_if_present(const char* name, uint16_t length, location where);
 // copy; any other failure of the look-up ends the run.
 bool is_copy(const char* name, location where);
 
-// --- The rule's decisions, each supplied by the backend ----------------------------
-
 // Deletes a losing copy as delete_file does. The Linux host shows it in its
 // verbose run, and in its dry run checks it as the removal would and shows
-// it instead.
+// it instead (machine::dry_run).
 void delete_copy(const char* name, uint16_t length, location where);
+
+// --- The rule's other decisions, each supplied by the backend ---------------------
 
 // Names the copy the rule keeps (length bytes, not terminated); length is 0
 // where it keeps none. Called once, at the end of a pass that completes.

@@ -111,9 +111,14 @@ bool nothing_found(uint16_t dos_error) {
          !machine::device_error(&device);
 }
 
+// What is done to each match: removed, or, in a dry run, checked and left.
+enum class deletion { remove, check_only };
+
 // Deletes every match of name; where nothing matches, ends the run with 53
-// when must_match, else returns.
-void delete_matches(const char* name, uint16_t length, bool must_match, location where) {
+// when must_match, else returns. Each match goes through copy_deleted where
+// given.
+void delete_matches(const char* name, uint16_t length, bool must_match, location where,
+                    deletion how = deletion::remove, bool announce = false) {
   // One buffer for the pattern and then each path to remove: found names
   // carry no folder, so each goes behind the pattern's own folder part, over
   // its name part, which find_first reads before it writes the first name.
@@ -129,7 +134,8 @@ void delete_matches(const char* name, uint16_t length, bool must_match, location
   check(first, where);
   for (;;) {
     machine::clear_device_error();
-    check(machine::remove(path), where);
+    check(how == deletion::remove ? machine::remove(path) : machine::check_removal(path), where);
+    if (announce) machine::copy_deleted(name, length);
     machine::clear_device_error();
     const uint16_t next = machine::find_next(found);
     if (next == machine::no_more_files && nothing_found(next)) return;
@@ -145,6 +151,11 @@ void delete_file(const char* name, uint16_t length, location where) {
 
 void delete_if_present(const char* name, uint16_t length, location where) {
   delete_matches(name, length, false, where);
+}
+
+void delete_copy(const char* name, uint16_t length, location where) {
+  delete_matches(name, length, true, where,
+                 machine::dry_run() ? deletion::check_only : deletion::remove, true);
 }
 
 bool is_copy(const char* name, location where) {

@@ -222,10 +222,6 @@ void report_out(const char* text, uint16_t length) {
   text_screen::draw_report<video_bios>(text, length);
 }
 
-void delete_copy(const char* name, uint16_t length, location where) {
-  delete_file(name, length, where);
-}
-
 void keep_copy(const char*, uint16_t) {}
 
 void copies_too_far_apart(const char*, const char*, uint16_t) {}
@@ -384,6 +380,15 @@ uint16_t find_next(char* found) {
 uint16_t remove(const char* path) {
   return error_of(dos(dos_delete, 0, 0, offset_of(path)));
 }
+
+// DOS has no dry run: every copy the rule gives up is removed, and shown nowhere.
+bool dry_run() {
+  return false;
+}
+uint16_t check_removal(const char*) {
+  return no_error;
+}
+void copy_deleted(const char*, uint16_t) {}
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
   dos(dos_set_dta, 0, 0, offset_of(dta));

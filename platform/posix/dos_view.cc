@@ -44,6 +44,11 @@ int open_folder(const std::string& path) {
   return fd;
 }
 
+// The index's key for a form: a view of its eleven bytes.
+std::string_view key(const dos_names::directory_name& form) {
+  return std::string_view(form.data(), form.size());
+}
+
 }  // namespace
 
 folder::folder(const std::string& dos_path) {
@@ -59,14 +64,6 @@ void folder::only_for(std::string_view pattern) {
   wanted_.push_back(dos_names::directory_form(pattern));
 }
 
-bool folder::wanted(const dos_names::directory_name& form) const {
-  if (wanted_.empty()) return true;
-  for (const dos_names::directory_name& pattern : wanted_) {
-    if (dos_names::matches(pattern, form)) return true;
-  }
-  return false;
-}
-
 void folder::read_entries() {
   if (read_ || fd_ < 0) return;
   read_ = true;
@@ -79,14 +76,9 @@ void folder::read_entries() {
   // One pass over the folder. The type comes with the name where the file
   // system gives it, so a large folder costs no status call per file.
   // Names are ruled out as soon as their first bytes match no pattern wanted.
-  constexpr size_t most_patterns_at_once = 64;
-  const bool early = wanted_.size() <= most_patterns_at_once;
   while (const dirent* d = readdir(dir)) {
     dos_names::directory_name form;
-    if (early ? !dos_names::host_form(d->d_name, wanted_.data(), wanted_.size(), &form)
-              : !dos_names::host_form(d->d_name, &form) || !wanted(form)) {
-      continue;
-    }
+    if (!dos_names::host_form(d->d_name, wanted_.data(), wanted_.size(), &form)) continue;
     if (d->d_type != DT_REG) {
       struct stat st;
       if (d->d_type != DT_UNKNOWN || fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -95,6 +87,11 @@ void folder::read_entries() {
       }
     }
     entries_.push_back(entry{dos_names::upper(d->d_name), d->d_name, form});
+    // Of the entries read with one form, the first in byte order of their
+    // host names; of equal names, the first read.
+    entry* e = &entries_.back();
+    slot& s = by_form_[key(e->form)];
+    if (s.listed == nullptr || e->real_name < s.listed->real_name) s.listed = e;
   }
   closedir(dir);
 }
@@ -103,15 +100,6 @@ namespace {
 
 bool by_form_then_name(const entry* a, const entry* b) {
   return a->form != b->form ? a->form < b->form : a->real_name < b->real_name;
-}
-
-// Sorts by form, which is the order of the DOS names, and keeps, of the
-// names that differ only in case, the first in byte order.
-void keep_first_of_each_form(std::vector<entry*>* v) {
-  std::sort(v->begin(), v->end(), by_form_then_name);
-  v->erase(std::unique(v->begin(), v->end(),
-                       [](const entry* a, const entry* b) { return a->form == b->form; }),
-           v->end());
 }
 
 }  // namespace
@@ -139,59 +127,26 @@ entry* folder::probe(std::string_view name, const dos_names::directory_name& for
     if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
-    named_.push_back(entry{dos_names::upper(candidate), candidate, form, false, true, st.st_mode});
-    by_form_[form].named = &named_.back();
-    return &named_.back();
+    entries_.push_back(
+        entry{dos_names::upper(candidate), candidate, form, false, true, true, st.st_mode});
+    entry* e = &entries_.back();
+    by_form_[key(e->form)].named = e;
+    return e;
   }
   return nullptr;
 }
 
-size_t folder::form_hash::operator()(const dos_names::directory_name& form) const {
-  // The eleven bytes as two words, mixed by one multiplication.
-  uint64_t low = 0, high = 0;
-  __builtin_memcpy(&low, form.data(), 8);
-  __builtin_memcpy(&high, form.data() + 8, 3);
-  const uint64_t h = (low ^ (high << 40 | high >> 24)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h ^ (h >> 29));
-}
-
-// Of the entries with one form, the index keeps the first in byte order of
-// their host names; of equal names, the first read.
-void folder::index_listed(entry* e) {
-  slot& s = by_form_[e->form];
-  if (s.listed == nullptr || e->real_name < s.listed->real_name) s.listed = e;
-  s.listed_known = true;
-}
-
-entry* folder::scanned(const dos_names::directory_name& form) {
+entry* folder::listed(const dos_names::directory_name& form) {
   if (!read_) return nullptr;
-  const auto it = by_form_.find(form);
-  if (it != by_form_.end() && (indexed_ || it->second.listed_known)) return it->second.listed;
-  if (indexed_) return nullptr;
-  // A few look-ups cost a pass over the entries each, and the index keeps
-  // what they found; more make taking every entry into the index worth it.
-  // Both give the same answer: a form looked up already holds the first of
-  // its entries, which taking them all in again leaves as it is.
-  constexpr int scans_before_index = 8;
-  if (++scans_ <= scans_before_index) {
-    slot& s = by_form_[form];
-    for (entry& e : entries_) {
-      if (e.form == form) index_listed(&e);
-    }
-    s.listed_known = true;
-    return s.listed;
-  }
-  indexed_ = true;
-  by_form_.reserve(by_form_.size() + entries_.size());
-  for (entry& e : entries_) index_listed(&e);
-  return scanned(form);
+  const auto it = by_form_.find(key(form));
+  return it == by_form_.end() ? nullptr : it->second.listed;
 }
 
 entry* folder::find_by_name(std::string_view name) {
   // A file found by name once is found again without asking the host, until
-  // it is deleted.
+  // it is removed.
   const dos_names::directory_name form = dos_names::directory_form(name);
-  const auto it = by_form_.find(form);
+  const auto it = by_form_.find(key(form));
   if (it != by_form_.end() && it->second.named != nullptr) {
     return it->second.named->removed ? nullptr : it->second.named;
   }
@@ -201,11 +156,11 @@ entry* folder::find_by_name(std::string_view name) {
 entry* folder::find(std::string_view name) {
   if (entry* e = find_by_name(name)) return e;
   const dos_names::directory_name form = dos_names::directory_form(name);
-  const auto it = by_form_.find(form);
-  // A name once found, and deleted since, is not searched for again.
+  const auto it = by_form_.find(key(form));
+  // A name once found, and removed since, is not searched for again.
   if (by_name_only_ || (it != by_form_.end() && it->second.named != nullptr)) return nullptr;
   read_entries();
-  entry* e = scanned(form);
+  entry* e = listed(form);
   return e == nullptr || e->removed ? nullptr : e;
 }
 
@@ -216,17 +171,21 @@ std::vector<entry*> folder::matching(std::string_view pattern) {
     return found;
   }
   read_entries();
+  // Of the names that differ only in case, the first in byte order, as the
+  // index keeps it; in the order of the DOS names.
   const dos_names::directory_name p = dos_names::directory_form(pattern);
-  for (entry& e : entries_) {
-    if (!e.removed && dos_names::matches(p, e.form)) found.push_back(&e);
+  for (const auto& [form, s] : by_form_) {
+    if (s.listed != nullptr && !s.listed->removed && dos_names::matches(p, s.listed->form)) {
+      found.push_back(s.listed);
+    }
   }
-  keep_first_of_each_form(&found);
+  std::sort(found.begin(), found.end(), by_form_then_name);
   return found;
 }
 
-bool folder::status_now(entry* e, mode_t* mode) const {
-  if (e->fresh_mode) {
-    e->fresh_mode = false;
+bool folder::take_mode(entry* e, mode_t* mode) const {
+  if (e->mode_kept) {
+    e->mode_kept = false;
     *mode = e->mode;
     return true;
   }
@@ -240,10 +199,13 @@ bool folder::status(const entry& e, struct stat* st) const {
   return fstatat(fd_, e.real_name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-void folder::forget(const entry& e) {
+int folder::remove(entry& e) {
+  if (unlinkat(fd_, e.real_name.c_str(), 0) != 0) return errno;
+  e.removed = true;
   // A file found by its name may also stand among those read from the folder.
-  entry* s = scanned(e.form);
-  if (s != nullptr && s->real_name == e.real_name) s->removed = true;
+  entry* other = listed(e.form);
+  if (other != nullptr && other->real_name == e.real_name) other->removed = true;
+  return 0;
 }
 
 }  // namespace dos_view

@@ -26,10 +26,11 @@ struct entry {
   std::string real_name;  // the name in the host folder
   dos_names::directory_name form;
   bool removed = false;
-  // The mode the host gave when the name was asked for, for the removal that
-  // follows the look-up, which then needs no status call of its own; used
-  // once. The program removes a file right after it has looked it up.
-  bool fresh_mode = false;
+  // Found by asking the host for the name, rather than by reading the folder.
+  bool by_name = false;
+  // The mode the host gave when the name was asked for, kept for the one
+  // removal that follows the look-up; mode_kept goes once it is taken.
+  bool mode_kept = false;
   mode_t mode = 0;
 };
 
@@ -43,8 +44,9 @@ class folder {
   folder& operator=(const folder&) = delete;
 
   // Limits what reading the folder keeps to the names that match one of the
-  // patterns given so far; finding or matching anything else is then an
-  // error of the caller. Without it, every name is kept.
+  // patterns given so far (at most 64; the callers give one or two); finding
+  // or matching anything else is then an error of the caller. Without it,
+  // every name is kept.
   void only_for(std::string_view pattern);
 
   // 0, or the host errno that kept the folder from being opened.
@@ -66,44 +68,36 @@ class folder {
   std::vector<entry*> matching(std::string_view pattern);
   // The file's status now, without following a link; false where it is gone.
   bool status(const entry& e, struct stat* st) const;
-  // The file's mode: the one the host gave when the name was just asked
-  // for, or else its status now.
-  bool status_now(entry* e, mode_t* mode) const;
-  // Marks the entry of a file that has been deleted.
-  void forget(const entry& e);
+  // The file's mode: the one kept from its look-up where that is still
+  // there (and then no longer), else its status now.
+  bool take_mode(entry* e, mode_t* mode) const;
+  // Removes the file, and marks it removed wherever the folder shows it
+  // (found by name and read from the folder alike); 0, or the host errno.
+  int remove(entry& e);
 
  private:
-  // What the folder holds for one directory form, as far as it is known: the
-  // file found by asking the host for the name, and the first in byte order
-  // of those read from the folder (listed_known once that has been looked
-  // for). Each stays once it is known, deleted or not.
+  // What the folder shows for one directory form: the file found by asking
+  // the host for the name, and the first in byte order of those read from
+  // the folder. Each stays once it is known, removed or not.
   struct slot {
     entry* named = nullptr;
     entry* listed = nullptr;
-    bool listed_known = false;
   };
 
   void read_entries();
-  void index_listed(entry* e);
-  bool wanted(const dos_names::directory_name& form) const;
   entry* probe(std::string_view name, const dos_names::directory_name& form);
-  entry* scanned(const dos_names::directory_name& form);
+  entry* listed(const dos_names::directory_name& form);
 
   int fd_ = -1;
   int error_ = 0;
   bool read_ = false;
   bool by_name_only_ = false;
-  bool indexed_ = false;  // whether every entry read is in by_form_
-  int scans_ = 0;         // look-ups answered by a pass over the entries read
   std::vector<dos_names::directory_name> wanted_;
-  std::deque<entry> entries_;  // read from the folder
-  std::deque<entry> named_;    // found by asking the host for their names
-  // The one index of look-ups, by directory form, hashed: a look-up costs the
-  // same however many names were looked up before it.
-  struct form_hash {
-    size_t operator()(const dos_names::directory_name& form) const;
-  };
-  std::unordered_map<dos_names::directory_name, slot, form_hash> by_form_;
+  // The one store of entries, whether found by name or read; a deque, so
+  // that the index's pointers stay good as it grows.
+  std::deque<entry> entries_;
+  // The one index, by directory form.
+  std::unordered_map<std::string_view, slot> by_form_;
 };
 
 }  // namespace dos_view

@@ -46,9 +46,7 @@ std::string run_step(dos_view::folder& f, const step& s) {
     }
     case op::remove: {
       dos_view::entry* e = f.find(s.name);
-      if (e == nullptr || unlinkat(f.fd(), e->real_name.c_str(), 0) != 0) return "";
-      e->removed = true;
-      f.forget(*e);
+      if (e == nullptr || f.remove(*e) != 0) return "";
       return e->real_name;
     }
     case op::match:

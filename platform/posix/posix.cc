@@ -66,11 +66,20 @@ void forget_buffer(int fd) {
   if (input.fd == fd) input = read_buffer{};
 }
 
-// The matches of the last find_first, handed out one by one by find_next.
+// The matches of the last find_first, handed out one by one by find_next,
+// and where they stand: the removal that follows a find takes the entry found
+// rather than parsing its path and looking it up again.
 struct search {
+  dos_view::folder* folder = nullptr;
+  std::string folder_part;  // of the pattern, as DOS gave it
   std::vector<dos_view::entry*> matches;
   size_t index = 0;
+  dos_view::entry* last = nullptr;  // the match handed out last
 } current_search;
+
+// The name, as it stands in the folder, of the file the last removal (or
+// check of one) took: what the dry and verbose runs show.
+std::string last_taken;
 
 run_mode::options mode;
 
@@ -251,20 +260,22 @@ uint16_t would_remove(int folder, const std::string& name) {
 // file is removed; else it is checked as unlink would check it.
 uint16_t removal_error(const std::string& path, bool unlink) {
   using namespace machine;
-  uint16_t error = no_error;
-  dos_view::folder* const f = readable_folder(path, &error);
-  if (f == nullptr) return error;
-  dos_view::entry* e = f->find(dos_names::name_part(path));
-  if (e == nullptr) return file_not_found;
+  dos_view::folder* f = current_search.folder;
+  dos_view::entry* e = current_search.last;
+  if (e == nullptr || path != current_search.folder_part + e->dos_name) {
+    uint16_t error = no_error;
+    f = readable_folder(path, &error);
+    if (f == nullptr) return error;
+    e = f->find(dos_names::name_part(path));
+    if (e == nullptr) return file_not_found;
+  }
+  last_taken = e->real_name;
   mode_t file_mode;
-  if (!f->status_now(e, &file_mode)) return dos_code_or_device_error(errno);
+  if (!f->take_mode(e, &file_mode)) return dos_code_or_device_error(errno);
   if (!S_ISREG(file_mode)) return file_not_found;
   if ((file_mode & S_IWUSR) == 0) return access_denied;
   if (!unlink) return would_remove(f->fd(), e->real_name);
-  if (unlinkat(f->fd(), e->real_name.c_str(), 0) != 0) return dos_code_or_device_error(errno);
-  e->removed = true;
-  f->forget(*e);
-  return no_error;
+  return dos_code_or_device_error(f->remove(*e));
 }
 
 }  // namespace
@@ -294,22 +305,6 @@ void report_out(const char* text, uint16_t length) {
     write_all(out.fd, "\033D\r" + std::string(text, length) + "\r\n");
   } else {
     write_all(out.fd, (out.at_line_start ? "" : "\n") + std::string(text, length) + "\n");
-  }
-}
-
-void delete_copy(const char* name, uint16_t length, location where) {
-  const std::string dos_name(name, length);
-  const std::string shown = real_name(dos_name.c_str());
-  if (mode.dry_run) {
-    // Checked as the removal would check it, up to the folder's own
-    // permission, and then left.
-    machine::clear_device_error();
-    machine::check(removal_error(dos_name, false), where);
-  } else {
-    delete_file(name, length, where);
-  }
-  if (mode.dry_run || mode.verbose) {
-    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + shown + "\n");
   }
 }
 
@@ -461,9 +456,11 @@ uint16_t close(file_handle handle) {
 namespace {
 
 uint16_t next_match(char* found) {
+  current_search.last = nullptr;
   while (current_search.index < current_search.matches.size()) {
-    const dos_view::entry* e = current_search.matches[current_search.index++];
+    dos_view::entry* e = current_search.matches[current_search.index++];
     if (e->removed) continue;
+    current_search.last = e;
     std::strcpy(found, e->dos_name.c_str());
     return no_error;
   }
@@ -476,8 +473,10 @@ uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
+  current_search = search{};
   if (f == nullptr) return error;
-  current_search = search{f->matching(dos_names::name_part(path)), 0};
+  current_search = search{f, std::string(dos_names::folder_part(path)),
+                          f->matching(dos_names::name_part(path)), 0, nullptr};
   const uint16_t e = next_match(found);
   return e == no_more_files ? file_not_found : e;
 }
@@ -488,6 +487,20 @@ uint16_t find_next(char* found) {
 
 uint16_t remove(const char* path_text) {
   return removal_error(path_text, true);
+}
+
+bool dry_run() {
+  return mode.dry_run;
+}
+
+uint16_t check_removal(const char* path_text) {
+  return removal_error(path_text, false);
+}
+
+void copy_deleted(const char*, uint16_t) {
+  if (mode.dry_run || mode.verbose) {
+    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + last_taken + "\n");
+  }
 }
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
@@ -529,6 +542,7 @@ std::string real_name(const char* dos_name) {
 }  // namespace
 
 void host_folders::forget_after_interpreter() {
+  current_search = search{};
   folders.clear();
   interpreter_has_run = true;
 }

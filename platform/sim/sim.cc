@@ -331,11 +331,6 @@ void report_out(const char* text, uint16_t length) {
   text_screen::draw_report<sim::video_bios>(text, length);
 }
 
-void delete_copy(const char* name, uint16_t length, location where) {
-  the_pc->deleted_copies.push_back(std::string(name, length));
-  delete_file(name, length, where);
-}
-
 void keep_copy(const char* name, uint16_t length) {
   the_pc->kept.push_back(std::string(name, length));
 }
@@ -550,6 +545,22 @@ uint16_t remove(const char* path) {
     return no_error;
   }
   return file_not_found;
+}
+
+bool dry_run() {
+  return false;
+}
+
+// As remove, short of removing: the same answer, nothing changed.
+uint16_t check_removal(const char* path) {
+  sim::log("check removal " + std::string(path));
+  const sim::file* f = sim::find_file(std::string(dos_names::name_part(path)));
+  if (f == nullptr) return file_not_found;
+  return f->read_only || f->folder ? access_denied : no_error;
+}
+
+void copy_deleted(const char* name, uint16_t length) {
+  the_pc->deleted_copies.push_back(std::string(name, length));
 }
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
