@@ -33,6 +33,12 @@ void teletype_out(register_set& regs);
 // 7, leaving the cursor right after the last one.
 void report_out(const char* text, uint16_t length);
 
+// Right after the report: says in words what failed, where the machine has
+// a place for that beside the screen. The Linux host writes one plain line
+// on standard error (what was being done, to which file, and why); DOS and
+// the simulated PC have none.
+void explain_failure(uint16_t error_number, location where);
+
 // --- Start-up and end ----------------------------------------------------------
 
 // INT 21h 30h: the major version number of DOS.

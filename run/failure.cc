@@ -98,6 +98,7 @@ uint16_t compose_report(uint16_t error_number, platform::location where, char* o
 void fail_run(uint16_t error_number, platform::location where) {
   char report[report_capacity];
   platform::report_out(report, compose_report(error_number, where, report));
+  platform::explain_failure(error_number, where);
   // Closing ignores failures, so nothing here can start a second report.
   // Nothing is deleted: a listing file that exists stays for the next run.
   platform::close_open_files();

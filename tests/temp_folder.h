@@ -33,6 +33,14 @@ class temp_folder {
   static void write(const std::string& name, const std::string& bytes = ";A nodelist\r\n") {
     std::ofstream(name, std::ios::binary) << bytes;
   }
+  // An executable shell script in /tmp, for a test's own command interpreter;
+  // its path.
+  static std::string write_script(const std::string& name, const std::string& text) {
+    const std::string script = "/tmp/tarnsweep-test-" + name + "-" + std::to_string(getpid());
+    std::ofstream(script, std::ios::binary) << text;
+    chmod(script.c_str(), 0755);
+    return script;
+  }
   static std::string read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -224,6 +224,8 @@ void report_out(const char* text, uint16_t length) {
 
 void keep_copy(const char*, uint16_t) {}
 
+void explain_failure(uint16_t, location) {}
+
 void copies_too_far_apart(const char*, const char*, uint16_t) {}
 
 uint8_t dos_major_version() {

@@ -40,8 +40,12 @@ std::vector<std::string> words(const std::string& s) {
   return out;
 }
 
+// The interpreter's message, in DOS's words; errno stays as the failed
+// call left it, for a caller in the same process to tell why.
 int refuse(const char* message) {
+  const int e = errno;
   std::fprintf(stderr, "%s\n", message);
+  errno = e;
   return 1;
 }
 

@@ -12,7 +12,7 @@ namespace dir_command {
 // or into FILE, which is written as a new file, linked in only once it is
 // complete (whatever stood at its name is replaced, never opened) and never
 // left partial. 0 where it did; else 1, after a message on standard error
-// as DOS's interpreter words it.
+// as DOS's interpreter words it, with errno as the failed call left it.
 int run(const std::string& text);
 
 }  // namespace dir_command

@@ -66,7 +66,18 @@ struct cli_case {
 const std::set<std::string> folder = {"NODELIST.005", "nodelist.300", "nodelist.310",
                                       "nodelist.z01", "notes.txt"};
 const std::set<std::string> pruned = {"NODELIST.005", "nodelist.z01", "notes.txt"};
-const std::string usage = "Usage: tarnsweep [-hVqnv]\n";
+const std::string usage = "Usage: tarnsweep [OPTION]...\n";
+// A bad command line as GNU's tools word it.
+std::string refused(const std::string& what) {
+  return "tarnsweep: " + what + "\nTry 'tarnsweep --help' for more information.\n";
+}
+const std::string version =
+    std::string("tarnsweep ") + TARNSWEEP_VERSION +
+    "\nCopyright (C) 2026 the TARNSWEEP authors.\n" +
+    "TARNSWEEP is free: you may copy it and share it with anyone, as long as it\n" +
+    "is passed on unchanged and without charge.\n";
+const std::string no_interpreter =
+    "tarnsweep: cannot run the command interpreter: COMSPEC is set but names no program\n";
 const std::string would =
     "would delete nodelist.300\nwould delete nodelist.310\n"
     "would keep NODELIST.005\n";
@@ -88,11 +99,12 @@ TEST(HostProgram, CommandLineAndOutput) {
        .pruned = true},
       {.name = "COMSPEC set but empty names no interpreter",
        .comspec = "",
-       .err = plain(banner) + report5 + "\n",
+       .err = plain(banner) + report5 + "\n" + no_interpreter,
        .exit_code = 5},
-      {.name = "on a terminal the report is followed by a line break",
+      {.name = "on a terminal the report is followed by a line break, the reason on standard error",
        .terminal = true,
        .comspec = "",
+       .err = no_interpreter,
        .rows = with(with(with(banner, ""), report5), ""),
        .exit_code = 5},
       {.name = "quiet", .args = {"-q"}, .pruned = true},
@@ -100,7 +112,7 @@ TEST(HostProgram, CommandLineAndOutput) {
       {.name = "quiet, and a failure still shows",
        .args = {"-q"},
        .comspec = "",
-       .err = report5 + "\n",
+       .err = report5 + "\n" + no_interpreter,
        .exit_code = 5},
       {.name = "help", .args = {"-h"}, .out = usage, .out_starts = true},
       {.name = "help, long",
@@ -108,20 +120,36 @@ TEST(HostProgram, CommandLineAndOutput) {
        .terminal = true,
        .out = usage,
        .out_starts = true},
-      {.name = "version",
-       .args = {"-V"},
-       .out = std::string("tarnsweep ") + TARNSWEEP_VERSION + "\n"},
-      {.name = "version, long",
-       .args = {"--version"},
-       .out = std::string("tarnsweep ") + TARNSWEEP_VERSION + "\n"},
-      {.name = "an unknown option", .args = {"-x"}, .err = usage, .exit_code = 2},
-      {.name = "an unknown long option", .args = {"--force"}, .err = usage, .exit_code = 2},
-      {.name = "an unknown option bundled", .args = {"-qx"}, .err = usage, .exit_code = 2},
+      {.name = "version", .args = {"-V"}, .out = version},
+      {.name = "version, long", .args = {"--version"}, .out = version},
+      {.name = "an unknown option",
+       .args = {"-x"},
+       .err = refused("invalid option -- 'x'"),
+       .exit_code = 2},
+      {.name = "an unknown long option",
+       .args = {"--force"},
+       .err = refused("unrecognized option '--force'"),
+       .exit_code = 2},
+      {.name = "an unknown option bundled",
+       .args = {"-qx"},
+       .err = refused("invalid option -- 'x'"),
+       .exit_code = 2},
+      {.name = "an unknown option after a long one",
+       .args = {"--quiet", "-xq"},
+       .err = refused("invalid option -- 'x'"),
+       .exit_code = 2},
+      {.name = "an argument to an option that takes none",
+       .args = {"--help=all"},
+       .err = refused("option '--help' doesn't allow an argument"),
+       .exit_code = 2},
       {.name = "a folder as an operand is refused, not pruned",
        .args = {"/some/folder"},
-       .err = usage,
+       .err = refused("takes no operand; it works in the current folder"),
        .exit_code = 2},
-      {.name = "an operand after options", .args = {"-q", "."}, .err = usage, .exit_code = 2},
+      {.name = "an operand after options",
+       .args = {"-q", "."},
+       .err = refused("takes no operand; it works in the current folder"),
+       .exit_code = 2},
       {.name = "dry run", .args = {"-n"}, .out = would, .err = plain(with(banner, "Done."))},
       {.name = "dry run, long, on a terminal",
        .args = {"--dry-run"},
@@ -274,9 +302,13 @@ struct hostile_case {
   int exit_code;
 };
 
+// The last row of the screen's text, past the host's plain lines of its
+// own ("tarnsweep: ..."), which follow a failure report.
 std::string last_row(const std::string& screen) {
   std::vector<std::string> rows = terminal_rows(screen);
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  while (!rows.empty() && (rows.back().empty() || rows.back().rfind("tarnsweep: ", 0) == 0)) {
+    rows.pop_back();
+  }
   return rows.empty() ? "" : rows.back();
 }
 
@@ -701,6 +733,63 @@ TEST(HostProgram, WithoutComspecOneProcessDoesTheWholeRun) {
                   alone_as_nobody);
   EXPECT_NE(r.exit_code, 0);
   std::filesystem::current_path(t.path());
+}
+
+// After a failure report, one plain line on standard error says what was
+// being done, to which file, and why; where the run refused copies too far
+// apart, the line that names them is the only one.
+TEST(HostProgram, AFailureIsExplainedInOnePlainLine) {
+  struct explained_case {
+    const char* name;
+    std::function<void()> setup;
+    const char* comspec;  // nullptr: none
+    bool as_nobody;       // in a folder of root's that nobody may write
+    int exit_code;
+    std::string line;
+  };
+  const std::string empty_listing =
+      temp_folder::write_script("empty-listing", "#!/bin/sh\n: > 'newestnl.$$$'\n");
+  const explained_case cases[] = {
+      {"a read-only copy", [] { chmod("nodelist.300", 0444); }, DOSSHELL_BIN, false, 75,
+       "tarnsweep: cannot delete nodelist.300: read-only (its owner may not write it)"},
+      {"a COMSPEC that names no program", nullptr, "/usr/bin/no-such-interpreter", false, 53,
+       "tarnsweep: cannot run /usr/bin/no-such-interpreter: No such file or directory"},
+      {"an interpreter that writes no listing", nullptr, "/bin/true", false, 53,
+       "tarnsweep: cannot open newestnl.$$$: no such file: the command interpreter /bin/true "
+       "wrote none"},
+      {"an empty listing", nullptr, empty_listing.c_str(), false, 62,
+       "tarnsweep: cannot read newestnl.$$$: it is empty; the command interpreter wrote no line"},
+      {"copies too far apart", [] { temp_folder::write("nodelist.160"); }, DOSSHELL_BIN, false, 80,
+       "tarnsweep: nodelist.050 and nodelist.160 lie 110 days apart: nothing deleted"},
+      {"a folder that cannot be written", nullptr, nullptr, true, 53,
+       "tarnsweep: cannot open newestnl.$$$: no such file: the listing could not be written: "
+       "Permission denied"},
+  };
+  for (const explained_case& c : cases) {
+    if (c.as_nobody && geteuid() != 0) continue;  // root alone can be another user
+    temp_folder t;
+    t.write(c.exit_code == 80 ? "nodelist.050" : "nodelist.300");
+    t.write("nodelist.310");
+    if (c.setup) c.setup();
+    // Root's folder, which nobody may enter but not write.
+    if (c.as_nobody) {
+      ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+    }
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (c.comspec != nullptr) env.push_back(std::string("COMSPEC=") + c.comspec);
+    const process_result r = run_process({TARNSWEEP_BIN, "-q"}, env, false,
+                                         c.as_nobody ? become_nobody : std::function<void()>());
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
+    std::vector<std::string> plain_lines;
+    for (const std::string& row : terminal_rows(r.err)) {
+      if (row.rfind("tarnsweep: ", 0) == 0) plain_lines.push_back(row);
+    }
+    EXPECT_EQ(plain_lines, std::vector<std::string>{c.line}) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find("Error " + std::to_string(c.exit_code) + "  at pgm-ctr: "),
+              std::string::npos)
+        << c.name << ": the report still shows";
+  }
+  std::filesystem::remove(empty_listing);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/posix/run_mode.h"
 #include "run/run_sequence.h"
@@ -16,26 +18,62 @@ namespace {
 
 constexpr int usage_error = 2;
 
-constexpr char usage_line[] = "Usage: tarnsweep [-hVqnv]\n";
+constexpr char usage_line[] = "Usage: tarnsweep [OPTION]...\n";
+
+constexpr char try_help[] = "Try 'tarnsweep --help' for more information.\n";
 
 constexpr char help_text[] =
     "Keeps the newest nodelist copy in the current directory and deletes the\n"
-    "older ones. Only nodelist.001 to nodelist.366 are copies; no other file\n"
-    "is ever touched. Two day numbers 100 or more apart are a turn of the year.\n"
+    "older ones. A copy is a non-empty file named nodelist.001 to nodelist.366;\n"
+    "no other file is ever touched. Two day numbers 100 or more apart are a\n"
+    "turn of the year; copies 100 to 265 days apart cannot be ordered, and then\n"
+    "nothing is deleted (exit code 80).\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  -q, --quiet    show neither the banner nor \"Done.\"; a failure still shows\n"
     "  -n, --dry-run  delete no copy: write \"would delete NAME\" for each copy the\n"
     "                 run would delete and \"would keep NAME\" for the one it keeps.\n"
-    "                 It still runs the interpreter, makes and deletes the listing\n"
+    "                 It still lists the folder, makes and deletes the listing\n"
     "                 file newestnl.$$$, and deletes one left by an earlier run.\n"
-    "  -v, --verbose  write \"deleted NAME\" for each copy deleted, \"kept NAME\"\n"
+    "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
+    "                 for the one kept\n"
     "\n"
     "COMSPEC names the command interpreter that lists the copies; unset, the\n"
     "program lists them itself, as its dosshell would. The exit code is 0 after\n"
     "a complete run, 2 for a bad command line, else the error number of the\n"
-    "failure report.\n";
+    "failure report, which a plain line on standard error explains.\n"
+    "\n"
+    "Report bugs to whoever gave you the program (the maintainer of its\n"
+    "package), with the failure report and the output of 'tarnsweep --version'.\n";
+
+constexpr char version_text[] =
+    "Copyright (C) 2026 the TARNSWEEP authors.\n"
+    "TARNSWEEP is free: you may copy it and share it with anyone, as long as it\n"
+    "is passed on unchanged and without charge.\n";
+
+// A bad command line: what is wrong, then where to read more, on standard
+// error; nothing in the folder is touched.
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "tarnsweep: %s\n%s", what.c_str(), try_help);
+  std::exit(usage_error);
+}
+
+constexpr char short_options[] = "hVqnv";
+
+// What getopt_long found wrong, in the words of GNU's own tools. A short
+// option of the program's own never fails (none takes an argument), so one
+// named in optopt was given as a long option with an argument; another
+// character in optopt is an unknown short option; none, an unknown long
+// option, which is then the argument last read.
+std::string bad_option(const char* last_read) {
+  const std::string given = last_read;
+  if (optopt == 0) return "unrecognized option '" + given + "'";
+  if (std::strchr(short_options, optopt) != nullptr) {
+    return "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
+  }
+  return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+}
 
 // Reads the options; exits where the command line asks for no run or is bad.
 // Nothing in the folder has been touched by then.
@@ -47,14 +85,14 @@ run_mode::options read_command_line(int argc, char** argv) {
   };
   run_mode::options o;
   opterr = 0;  // one usage line of our own instead of getopt's message
-  for (int c; (c = getopt_long(argc, argv, "hVqnv", long_options, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
     switch (c) {
       case 'h':
         std::fputs(usage_line, stdout);
         std::fputs(help_text, stdout);
         std::exit(0);
       case 'V':
-        std::printf("tarnsweep %s\n", TARNSWEEP_VERSION);
+        std::printf("tarnsweep %s\n%s", TARNSWEEP_VERSION, version_text);
         std::exit(0);
       case 'q':
         o.quiet = true;
@@ -66,16 +104,12 @@ run_mode::options read_command_line(int argc, char** argv) {
         o.verbose = true;
         break;
       default:
-        std::fputs(usage_line, stderr);
-        std::exit(usage_error);
+        refuse(bad_option(argv[optind - 1]));
     }
   }
   // An operand could only be meant as a folder to prune; the program prunes
   // the current one, so it refuses rather than prune the wrong one.
-  if (optind < argc) {
-    std::fputs(usage_line, stderr);
-    std::exit(usage_error);
-  }
+  if (optind < argc) refuse("takes no operand; it works in the current folder");
   return o;
 }
 

@@ -32,6 +32,7 @@
 #include "platform/posix/host_io.h"
 #include "platform/posix/run_mode.h"
 #include "platform/shared/dos_names.h"
+#include "run/failure.h"
 
 extern char** environ;
 
@@ -82,6 +83,36 @@ struct search {
 std::string last_taken;
 
 run_mode::options mode;
+
+// What the raw call made last was doing, to which file (named as it stands
+// in the folder where it is there), and, where it failed, why: the plain
+// line that follows a failure report on standard error.
+struct call_note {
+  std::string action;  // "delete", "open", ...
+  std::string name;
+  std::string reason;  // "" while nothing has failed
+} last_call;
+
+void note_call(const char* action, std::string name) {
+  last_call = call_note{action, std::move(name), ""};
+}
+
+// A failure by the program's own rule rather than a failed host call.
+uint16_t refused(uint16_t dos_error, const std::string& reason) {
+  last_call.reason = reason;
+  return dos_error;
+}
+
+// A DOS name in the small letters a Linux folder mostly holds.
+std::string lower(std::string name) {
+  for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
+// The file the listing pass has open, by name, and the interpreter run last.
+std::string open_name;
+std::string last_program;
+int own_dir_error = 0;  // why the program's own dir failed, where it did
 
 // Writes every byte where it can; a screen or output that has gone away is
 // no reason to stop the run.
@@ -141,6 +172,7 @@ std::string real_name(const char* dos_name);
 }  // namespace
 
 uint16_t host_errors::dos_code_or_device_error(int e) {
+  if (e != 0) last_call.reason = std::strerror(e);
   switch (e) {
     case 0:
       return machine::no_error;
@@ -202,6 +234,7 @@ dos_view::folder& folder_of(const std::string& dos_folder) {
 // A program that exec cannot start: a missing folder on its path is "path not
 // found", a missing program in an existing folder "file not found".
 uint16_t exec_error(const char* program, int e) {
+  last_call.reason = std::strerror(e);
   if (e != ENOENT) return dos_code_or_device_error(e);
   std::string dir(program);
   const size_t slash = dir.find_last_of('/');
@@ -260,6 +293,7 @@ uint16_t would_remove(int folder, const std::string& name) {
 // file is removed; else it is checked as unlink would check it.
 uint16_t removal_error(const std::string& path, bool unlink) {
   using namespace machine;
+  note_call("delete", lower(path));
   dos_view::folder* f = current_search.folder;
   dos_view::entry* e = current_search.last;
   if (e == nullptr || path != current_search.folder_part + e->dos_name) {
@@ -267,13 +301,16 @@ uint16_t removal_error(const std::string& path, bool unlink) {
     f = readable_folder(path, &error);
     if (f == nullptr) return error;
     e = f->find(dos_names::name_part(path));
-    if (e == nullptr) return file_not_found;
+    if (e == nullptr) return refused(file_not_found, "no such file");
   }
   last_taken = e->real_name;
+  note_call("delete", e->real_name);
   mode_t file_mode;
   if (!f->take_mode(e, &file_mode)) return dos_code_or_device_error(errno);
   if (!S_ISREG(file_mode)) return file_not_found;
-  if ((file_mode & S_IWUSR) == 0) return access_denied;
+  if ((file_mode & S_IWUSR) == 0) {
+    return refused(access_denied, "read-only (its owner may not write it)");
+  }
   if (!unlink) return would_remove(f->fd(), e->real_name);
   return dos_code_or_device_error(f->remove(*e));
 }
@@ -312,6 +349,20 @@ void keep_copy(const char* name, uint16_t length) {
   if (length == 0 || !(mode.dry_run || mode.verbose)) return;
   const std::string kept = real_name(std::string(name, length).c_str());
   write_all(STDOUT_FILENO, (mode.dry_run ? "would keep " : "kept ") + kept + "\n");
+}
+
+void explain_failure(uint16_t error_number, location) {
+  // Copies too far apart have been named already, in a line of their own.
+  if (error_number == error_copies_too_far_apart) return;
+  std::string line;
+  if (!last_call.reason.empty()) {
+    line = "cannot " + last_call.action + " " + last_call.name + ": " + last_call.reason;
+  } else if (error_number == error_read_past_end) {
+    line = "cannot read " + open_name + ": it is empty; the command interpreter wrote no line";
+  } else {
+    return;
+  }
+  write_all(STDERR_FILENO, "tarnsweep: " + line + "\n");
 }
 
 void copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
@@ -366,8 +417,12 @@ constexpr char own_dir_command[] = "(the program's own dir)";
 // A COMSPEC that is set but empty names no interpreter, as "set COMSPEC="
 // leaves none on DOS.
 const char* command_interpreter() {
-  if (const char* v = std::getenv("COMSPEC")) return *v != '\0' ? v : nullptr;
-  return own_dir_command;
+  const char* v = std::getenv("COMSPEC");
+  if (v == nullptr) return own_dir_command;
+  if (*v != '\0') return v;
+  note_call("run", "the command interpreter");
+  refused(no_error, "COMSPEC is set but names no program");
+  return nullptr;
 }
 
 uint16_t exec(const char* program, const uint8_t* tail) {
@@ -376,11 +431,13 @@ uint16_t exec(const char* program, const uint8_t* tail) {
   const std::string text(reinterpret_cast<const char*>(tail + 4), tail[0] - 3u);
   // The interpreter may change the folder; what was seen of it is forgotten.
   host_folders::forget_after_interpreter();
+  note_call("run", program);
+  last_program = program;
   if (program == own_dir_command) {
     // As dosshell does, a file size limit makes the write fail rather than
     // end the run with a partial listing in place.
     signal(SIGXFSZ, SIG_IGN);
-    dir_command::run(text);
+    own_dir_error = dir_command::run(text) == 0 ? 0 : errno;
     return no_error;
   }
   std::string c_switch = "/C";
@@ -397,11 +454,23 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 
 uint16_t open_read(const char* name, file_handle* handle) {
   const std::string path = name;
+  open_name = lower(path);
+  note_call("open", open_name);
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   if (f == nullptr) return error;
   const dos_view::entry* e = f->find_by_name(dos_names::name_part(path));
-  if (e == nullptr) return file_not_found;
+  if (e == nullptr) {
+    if (last_program.empty()) return refused(file_not_found, "no such file");
+    if (last_program != own_dir_command) {
+      return refused(file_not_found,
+                     "no such file: the command interpreter " + last_program + " wrote none");
+    }
+    return refused(file_not_found, std::string("no such file: the listing could not be written: ") +
+                                       std::strerror(own_dir_error));
+  }
+  open_name = e->real_name;
+  last_call.name = open_name;
   const int fd = openat(f->fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return dos_code_or_device_error(errno);
   *handle = static_cast<file_handle>(fd);
@@ -409,6 +478,7 @@ uint16_t open_read(const char* name, file_handle* handle) {
 }
 
 uint16_t file_size(file_handle handle, uint32_t* size) {
+  note_call("read", open_name);
   forget_buffer(handle);
   const off_t end = lseek(handle, 0, SEEK_END);
   if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_code_or_device_error(errno);
@@ -417,6 +487,7 @@ uint16_t file_size(file_handle handle, uint32_t* size) {
 }
 
 uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
+  note_call("read", open_name);
   if (input.fd != handle) {
     forget_buffer(input.fd);
     input.fd = handle;
@@ -450,6 +521,7 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
 }
 
 uint16_t close(file_handle handle) {
+  note_call("close", open_name);
   return ::close(handle) == 0 ? no_error : dos_code_or_device_error(errno);
 }
 
@@ -471,6 +543,8 @@ uint16_t next_match(char* found) {
 
 uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
+  // Only a deletion searches.
+  note_call("delete", lower(path));
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   current_search = search{};
@@ -505,11 +579,13 @@ void copy_deleted(const char*, uint16_t) {
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
   const std::string path = name;
+  note_call("look at", lower(path));
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   if (f == nullptr) return error;
   dos_view::entry* e = f->find(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
+  last_call.name = e->real_name;
   struct stat st;
   if (!f->status(*e, &st)) return dos_code_or_device_error(errno);
   // Only regular files are files to DOS; a folder is one, as DOS marks it.

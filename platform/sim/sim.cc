@@ -331,6 +331,8 @@ void report_out(const char* text, uint16_t length) {
   text_screen::draw_report<sim::video_bios>(text, length);
 }
 
+void explain_failure(uint16_t, location) {}
+
 void keep_copy(const char* name, uint16_t length) {
   the_pc->kept.push_back(std::string(name, length));
 }
