@@ -137,8 +137,11 @@ def run_host(build, rows):
         # standard error as plain text.
         r = subprocess.run([tarnsweep], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, start_new_session=True, timeout=60)
-        check(row, os.listdir(folder), last_of(r.stderr.decode("utf-8").splitlines()),
-              r.returncode)
+        # The host's plain lines ("tarnsweep: ...") follow the report; the
+        # screen's last line is the one before them.
+        screen = [l for l in r.stderr.decode("utf-8").splitlines()
+                  if not l.startswith("tarnsweep: ")]
+        check(row, os.listdir(folder), last_of(screen), r.returncode)
         shutil.rmtree(folder, ignore_errors=True)
 
 
