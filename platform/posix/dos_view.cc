@@ -127,8 +127,8 @@ entry* folder::probe(std::string_view name, const dos_names::directory_name& for
     if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
-    entries_.push_back(
-        entry{dos_names::upper(candidate), candidate, form, false, true, true, st.st_mode});
+    entries_.push_back(entry{dos_names::upper(candidate), candidate, form, false, true, true,
+                             st.st_mode, st.st_size});
     entry* e = &entries_.back();
     by_form_[key(e->form)].named = e;
     return e;

@@ -28,10 +28,12 @@ struct entry {
   bool removed = false;
   // Found by asking the host for the name, rather than by reading the folder.
   bool by_name = false;
-  // The mode the host gave when the name was asked for, kept for the one
-  // removal that follows the look-up; mode_kept goes once it is taken.
+  // The mode and size the host gave when the name was asked for, kept for
+  // the look-up's caller and the one removal that follows; mode_kept goes
+  // once the mode is taken.
   bool mode_kept = false;
   mode_t mode = 0;
+  off_t size = 0;
 };
 
 class folder {

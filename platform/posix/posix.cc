@@ -586,8 +586,14 @@ uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
   dos_view::entry* e = f->find(dos_names::name_part(path));
   if (e == nullptr) return file_not_found;
   last_call.name = e->real_name;
+  // A name just asked for needs no second status call.
   struct stat st;
-  if (!f->status(*e, &st)) return dos_code_or_device_error(errno);
+  if (e->mode_kept) {
+    st.st_mode = e->mode;
+    st.st_size = e->size;
+  } else if (!f->status(*e, &st)) {
+    return dos_code_or_device_error(errno);
+  }
   // Only regular files are files to DOS; a folder is one, as DOS marks it.
   if (S_ISDIR(st.st_mode)) {
     *attribute = attribute_directory;
