@@ -70,7 +70,7 @@ std::string listing(dos_view::folder& folder, const std::string& pattern) {
   const std::string name_pattern(dos_names::name_part(pattern));
   std::string out = dir_listing::header(folder_name());
   int count = 0;
-  for (const dos_view::entry* e : folder.matching(name_pattern)) {
+  for (dos_view::entry* e : folder.matching(name_pattern)) {
     struct stat st;
     if (!folder.status(*e, &st)) continue;
     std::tm t{};
@@ -170,7 +170,7 @@ bool finish_target(pending_target* t, bool written) {
 
 }  // namespace
 
-int dir_command::run(const std::string& text) {
+int dir_command::run(const std::string& text, dos_view::folder* current) {
   const size_t arrow = text.find('>');
   const std::vector<std::string> command = words(text.substr(0, arrow));
   if (command.empty() || dos_names::upper(command[0]) != "DIR" || command.size() > 2) {
@@ -179,7 +179,8 @@ int dir_command::run(const std::string& text) {
   const std::string pattern = command.size() == 2 ? command[1] : "*.*";
 
   // The current directory is read once, for the target and the listing alike.
-  dos_view::folder here{""};
+  dos_view::folder own_view{""};
+  dos_view::folder& here = current != nullptr ? *current : own_view;
   const std::string pattern_folder(dos_names::folder_part(pattern));
   dos_view::folder elsewhere{pattern_folder};
   dos_view::folder& listed = pattern_folder.empty() ? here : elsewhere;
@@ -200,5 +201,12 @@ int dir_command::run(const std::string& text) {
   const bool written = host_io::write_all(pending.fd, listing(listed, pattern));
   if (!finish_target(&pending, written))
     return refuse(written ? "File creation error" : "Write failure");
+  // The listing is the one file this command made: where the pattern does
+  // not take it in, the folder as read is still the folder for the pattern.
+  const dos_names::directory_name target_form = dos_names::directory_form(target);
+  if (&listed == &here &&
+      !dos_names::matches(dos_names::directory_form(dos_names::name_part(pattern)), target_form)) {
+    here.trust_read_for(dos_names::name_part(pattern));
+  }
   return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/posix/dos_view.h"
+
 namespace dir_command {
 
 // Runs text, "dir [PATTERN] [> FILE]": the listing goes to standard output
@@ -13,6 +15,8 @@ namespace dir_command {
 // complete (whatever stood at its name is replaced, never opened) and never
 // left partial. 0 where it did; else 1, after a message on standard error
 // as DOS's interpreter words it, with errno as the failed call left it.
-int run(const std::string& text);
+// Where current is given, the current directory is seen through it, and
+// afterwards it answers look-ups of the listed names from the folder as read.
+int run(const std::string& text, dos_view::folder* current = nullptr);
 
 }  // namespace dir_command

@@ -142,10 +142,27 @@ entry* folder::listed(const dos_names::directory_name& form) {
   return it == by_form_.end() ? nullptr : it->second.listed;
 }
 
+void folder::trust_read_for(std::string_view pattern) {
+  read_entries();
+  trusted_.push_back(dos_names::directory_form(pattern));
+}
+
+bool folder::trusted(const dos_names::directory_name& form) const {
+  for (const dos_names::directory_name& pattern : trusted_) {
+    if (dos_names::matches(pattern, form)) return true;
+  }
+  return false;
+}
+
 entry* folder::find_by_name(std::string_view name) {
+  const dos_names::directory_name form = dos_names::directory_form(name);
+  // A look-up the folder as read can answer costs no call.
+  if (read_ && trusted(form)) {
+    entry* e = listed(form);
+    return e == nullptr || e->removed ? nullptr : e;
+  }
   // A file found by name once is found again without asking the host, until
   // it is removed.
-  const dos_names::directory_name form = dos_names::directory_form(name);
   const auto it = by_form_.find(key(form));
   if (it != by_form_.end() && it->second.named != nullptr) {
     return it->second.named->removed ? nullptr : it->second.named;
@@ -195,8 +212,12 @@ bool folder::take_mode(entry* e, mode_t* mode) const {
   return true;
 }
 
-bool folder::status(const entry& e, struct stat* st) const {
-  return fstatat(fd_, e.real_name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+bool folder::status(entry& e, struct stat* st) const {
+  if (fstatat(fd_, e.real_name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  e.mode_kept = true;
+  e.mode = st->st_mode;
+  e.size = st->st_size;
+  return true;
 }
 
 int folder::remove(entry& e) {

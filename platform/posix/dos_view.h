@@ -28,9 +28,9 @@ struct entry {
   bool removed = false;
   // Found by asking the host for the name, rather than by reading the folder.
   bool by_name = false;
-  // The mode and size the host gave when the name was asked for, kept for
-  // the look-up's caller and the one removal that follows; mode_kept goes
-  // once the mode is taken.
+  // The mode and size the host gave when the name was asked for, or its
+  // status last taken, kept for the look-up's caller and the one removal
+  // that follows; mode_kept goes once the mode is taken.
   bool mode_kept = false;
   mode_t mode = 0;
   off_t size = 0;
@@ -51,6 +51,12 @@ class folder {
   // every name is kept.
   void only_for(std::string_view pattern);
 
+  // From now on the folder as read answers every look-up of a name that
+  // pattern matches, without asking the host: for a caller that knows that
+  // no such name has come since (the program's own dir, which writes only
+  // its listing). Reads the folder where it has not been read.
+  void trust_read_for(std::string_view pattern);
+
   // 0, or the host errno that kept the folder from being opened.
   int error() const { return error_; }
   int fd() const { return fd_; }
@@ -68,8 +74,9 @@ class folder {
   // (their directory forms), so that case does not change where a copy
   // stands: NODELIST.190 comes after nodelist.120.
   std::vector<entry*> matching(std::string_view pattern);
-  // The file's status now, without following a link; false where it is gone.
-  bool status(const entry& e, struct stat* st) const;
+  // The file's status now, without following a link, kept in the entry;
+  // false where it is gone.
+  bool status(entry& e, struct stat* st) const;
   // The file's mode: the one kept from its look-up where that is still
   // there (and then no longer), else its status now.
   bool take_mode(entry* e, mode_t* mode) const;
@@ -94,7 +101,10 @@ class folder {
   int error_ = 0;
   bool read_ = false;
   bool by_name_only_ = false;
+  bool trusted(const dos_names::directory_name& form) const;
+
   std::vector<dos_names::directory_name> wanted_;
+  std::vector<dos_names::directory_name> trusted_;
   // The one store of entries, whether found by name or read; a deque, so
   // that the index's pointers stay good as it grows.
   std::deque<entry> entries_;

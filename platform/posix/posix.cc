@@ -437,7 +437,8 @@ uint16_t exec(const char* program, const uint8_t* tail) {
     // As dosshell does, a file size limit makes the write fail rather than
     // end the run with a partial listing in place.
     signal(SIGXFSZ, SIG_IGN);
-    own_dir_error = dir_command::run(text) == 0 ? 0 : errno;
+    // The program's own view of the folder sees what the listing saw.
+    own_dir_error = dir_command::run(text, &folder_of("")) == 0 ? 0 : errno;
     return no_error;
   }
   std::string c_switch = "/C";
