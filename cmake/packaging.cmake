@@ -39,16 +39,15 @@ endif()" COMPONENT linux)
 
 # The manual page and the change log compressed as Debian's policy asks
 # (gzip -9n: no name or time stamp, so the package builds the same twice);
-# man reads the page as it is. The change log names the maintainer in its
+# man reads the page as it is. The page's title line carries the version and
+# the date of the sources; the change log names the maintainer in its
 # trailer lines.
+set(SOURCE_DAY ${source_day})
+configure_file(doc/tarnsweep.1 tarnsweep.1 @ONLY)
 configure_file(doc/changelog changelog @ONLY)
 find_program(GZIP gzip REQUIRED)
 foreach(doc tarnsweep.1 changelog)
-  if(doc STREQUAL "changelog")
-    set(doc_source ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-  else()
-    set(doc_source ${CMAKE_CURRENT_SOURCE_DIR}/doc/${doc})
-  endif()
+  set(doc_source ${CMAKE_CURRENT_BINARY_DIR}/${doc})
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${doc}.gz
     COMMAND ${GZIP} -9n -c ${doc_source} > ${CMAKE_CURRENT_BINARY_DIR}/${doc}.gz
     DEPENDS ${doc_source}

@@ -771,9 +771,15 @@ def freedos_lsm_has_its_fields(work):
 
 
 def manual_page_passes_mandoc_lint(work):
-    r = run(["mandoc", "-Tlint", "-W", "warning", os.path.join(SOURCE, "doc", "tarnsweep.1")])
+    # The page as the build fills it in: its title line names this version.
+    page = os.path.join(BUILD, "tarnsweep.1")
+    r = run(["mandoc", "-Tlint", "-W", "warning", page])
     expect_equal(r.stdout + r.stderr, b"", "mandoc's findings")
     expect_equal(r.returncode, 0, "mandoc exit code")
+    with open(page) as f:
+        title = f.readline()
+    expect(re.match(r'\.TH TARNSWEEP 1 \d{4}-\d\d-\d\d "tarnsweep %s" ' % re.escape(VERSION), title),
+           "the title line names the version and the date: %r" % title)
 
 
 def exit_code_tables_agree(work):
