@@ -488,7 +488,6 @@ uint16_t file_size(file_handle handle, uint32_t* size) {
 }
 
 uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
-  note_call("read", open_name);
   if (input.fd != handle) {
     forget_buffer(input.fd);
     input.fd = handle;
@@ -502,6 +501,9 @@ uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delive
     *delivered = reader_block;
     return no_error;
   }
+  // Noted only here, where a read can fail: a block served from the buffer
+  // is most of a long listing, and cannot.
+  note_call("read", open_name);
   uint16_t total = 0;
   while (total < count) {
     if (input.start == input.end) {
