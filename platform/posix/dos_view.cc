@@ -115,9 +115,7 @@ entry* folder::probe(std::string_view name, const dos_names::directory_name& for
     ext.erase(ext.find_last_not_of(' ') + 1);
     if (!ext.empty()) given += "." + ext;
   }
-  std::string lower = given;
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  const std::string candidates[] = {dos_names::upper(given), given, lower};
+  const std::string candidates[] = {dos_names::upper(given), given, dos_names::lower(given)};
   for (size_t i = 0; i < 3; ++i) {
     const std::string& candidate = candidates[i];
     // A name already asked for is not asked for again: the answer would be the same.

@@ -78,10 +78,6 @@ struct search {
   dos_view::entry* last = nullptr;  // the match handed out last
 } current_search;
 
-// The name, as it stands in the folder, of the file the last removal (or
-// check of one) took: what the dry and verbose runs show.
-std::string last_taken;
-
 run_mode::options mode;
 
 // What the raw call made last was doing, to which file (named as it stands
@@ -103,12 +99,6 @@ uint16_t refused(uint16_t dos_error, const std::string& reason) {
   return dos_error;
 }
 
-// A DOS name in the small letters a Linux folder mostly holds.
-std::string lower(std::string name) {
-  for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return name;
-}
-
 // The file the listing pass has open, by name, and the interpreter run last.
 std::string open_name;
 std::string last_program;
@@ -116,7 +106,6 @@ int own_dir_error = 0;  // why the program's own dir failed, where it did
 
 // Writes every byte where it can; a screen or output that has gone away is
 // no reason to stop the run.
-// A screen or output that has gone away is no reason to stop the run.
 using host_io::write_all;
 
 struct screen {
@@ -293,7 +282,7 @@ uint16_t would_remove(int folder, const std::string& name) {
 // file is removed; else it is checked as unlink would check it.
 uint16_t removal_error(const std::string& path, bool unlink) {
   using namespace machine;
-  note_call("delete", lower(path));
+  note_call("delete", dos_names::lower(path));
   dos_view::folder* f = current_search.folder;
   dos_view::entry* e = current_search.last;
   if (e == nullptr || path != current_search.folder_part + e->dos_name) {
@@ -303,7 +292,6 @@ uint16_t removal_error(const std::string& path, bool unlink) {
     e = f->find(dos_names::name_part(path));
     if (e == nullptr) return refused(file_not_found, "no such file");
   }
-  last_taken = e->real_name;
   note_call("delete", e->real_name);
   mode_t file_mode;
   if (!f->take_mode(e, &file_mode)) return dos_code_or_device_error(errno);
@@ -455,7 +443,7 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 
 uint16_t open_read(const char* name, file_handle* handle) {
   const std::string path = name;
-  open_name = lower(path);
+  open_name = dos_names::lower(path);
   note_call("open", open_name);
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
@@ -547,7 +535,7 @@ uint16_t next_match(char* found) {
 uint16_t find_first(const char* pattern, char* found) {
   const std::string path = pattern;
   // Only a deletion searches.
-  note_call("delete", lower(path));
+  note_call("delete", dos_names::lower(path));
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   current_search = search{};
@@ -576,13 +564,14 @@ uint16_t check_removal(const char* path_text) {
 
 void copy_deleted(const char*, uint16_t) {
   if (mode.dry_run || mode.verbose) {
-    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + last_taken + "\n");
+    // The file the removal (or its check) just took, as it stands in the folder.
+    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + last_call.name + "\n");
   }
 }
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
   const std::string path = name;
-  note_call("look at", lower(path));
+  note_call("look at", dos_names::lower(path));
   uint16_t error = no_error;
   dos_view::folder* const f = readable_folder(path, &error);
   if (f == nullptr) return error;

@@ -62,6 +62,12 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
+
 bool valid_83(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return valid_part(name, base_width);

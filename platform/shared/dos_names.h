@@ -10,6 +10,8 @@
 namespace dos_names {
 
 std::string upper(std::string_view s);
+// The name in small letters, as a Linux folder mostly holds it.
+std::string lower(std::string_view s);
 
 // True for a host file name that DOS could hold: a base of one to eight
 // characters and an optional extension of one to three, each a byte that DOS
