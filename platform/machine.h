@@ -60,16 +60,6 @@ uint16_t find_next(char* found);
 // INT 21h 41h.
 uint16_t remove(const char* path);
 
-// The deletion of a copy the rule gives up (platform::delete_copy). In a dry
-// run, which only the Linux host has, each copy is checked as remove would
-// check it and then left: check_removal gives what remove would answer.
-// copy_deleted follows each deletion, or check, that succeeded, with the
-// copy's name as the rule gave it (length bytes, not terminated): the host
-// shows it in its dry and verbose runs, the simulated PC records it.
-bool dry_run();
-uint16_t check_removal(const char* path);
-void copy_deleted(const char* name, uint16_t length);
-
 // INT 21h 4Eh with attribute 0 for one name without wildcards: the file's
 // attribute and size, as the find buffer holds them (DTA 15h and 1Ah).
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size);

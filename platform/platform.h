@@ -1,9 +1,10 @@
-// The one boundary between the program and the machine it runs on.
+// The one boundary between the program and the machine it runs on: the
+// program's services, each a free function chosen at link time.
 //
-// Every function here is free and chosen at link time: the simulated PC in
-// sim/, the Linux host in posix/ and real-mode DOS in dos/ each supply the
-// machine-level half (machine.h), and services.cc turns those raw DOS calls
-// into operations that either succeed or end the run through fail_run.
+// Two kinds of backend stand below it. Real-mode DOS (dos/) and the
+// simulated PC (sim/) supply the raw DOS calls of machine.h, over which
+// services.cc, the DOS adapter, builds these services. A host (posix/)
+// supplies these services itself, at the level its system speaks.
 #pragma once
 
 #include <stddef.h>
@@ -14,12 +15,22 @@ namespace platform {
 // Names the call site of an operation that can fail; shown in the failure report.
 using location = uint32_t;
 
-// A DOS file handle.
+// A file handle: DOS's, or the host's descriptor.
 using file_handle = uint16_t;
 
 // The registers handed to the video BIOS teletype service and stored back from it.
 struct register_set {
   uint16_t flags, ax, bx, cx, dx, si, di, bp, ds, es;
+};
+
+// What failed, in words, for a machine that has a place for them beside the
+// screen: what was being done, to which file and why ("delete",
+// "nodelist.339", "read-only (its owner may not write it)"). Each part may
+// be null; all null says nothing. DOS and the simulated PC show none.
+struct failure_words {
+  const char* action = nullptr;
+  const char* name = nullptr;
+  const char* reason = nullptr;
 };
 
 // --- Video -------------------------------------------------------------------
@@ -33,19 +44,17 @@ void teletype_out(register_set& regs);
 // 7, leaving the cursor right after the last one.
 void report_out(const char* text, uint16_t length);
 
-// Right after the report: says in words what failed, where the machine has
-// a place for that beside the screen. The Linux host writes one plain line
-// on standard error (what was being done, to which file, and why); DOS and
-// the simulated PC have none.
-void explain_failure(uint16_t error_number, location where);
+// Right after the report: says the words in one plain line where the machine
+// has a place for it (the Linux host: standard error).
+void explain_failure(const failure_words& words);
 
 // --- Start-up and end ----------------------------------------------------------
 
 // INT 21h 30h: the major version number of DOS.
 uint8_t dos_major_version();
 // The command tail the program was started with: the bytes after its name,
-// at most 127 of them (PSP 81h, its length at 80h). Empty on the Linux host,
-// which reads its own command line before the program starts.
+// at most 127 of them (PSP 81h, its length at 80h). Empty on a host, which
+// reads its own command line before the program starts.
 const char* command_tail(uint16_t* length);
 // INT 21h 4Ah: grows the program's block as far as DOS allows; its size in paragraphs.
 uint16_t largest_block_paragraphs();
@@ -58,11 +67,19 @@ void string_out(const char* dollar_ended);
 // INT 21h 4Ch: ends the process with the given exit code.
 [[noreturn]] void exit_program(uint8_t code);
 
-// --- Operations that end the run through fail_run when they fail -----------------
+// --- Services that end the run through fail_run when they fail -------------------
 
-// Runs text (cut to 124 bytes) through the command interpreter that COMSPEC
-// names, behind "/C ", and waits for it to end. No COMSPEC: error 5.
-void run_command(const char* text, location where);
+// Has the listing of the copies made and opens it for reading: its handle
+// and its size in bytes. On DOS the command interpreter that COMSPEC names
+// runs command (cut to 124 bytes) behind "/C " and writes file, which is
+// then opened (no COMSPEC: error 5, at run_where; the open at open_where).
+// A host may make the listing without a file.
+file_handle capture_listing(const char* command, const char* file, uint32_t* size,
+                            location run_where, location open_where);
+
+// Closes the listing and deletes its file, where it has one.
+void discard_listing(file_handle handle, const char* file, location close_where,
+                     location delete_where);
 
 // Opens an existing file for reading only, the name in capitals; gives its
 // handle and its size in bytes at this moment. One file at a time: the file
@@ -74,12 +91,13 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
 
 void close_file(file_handle handle, location where);
 
-// Deletes every normal or read-only file that matches name (length bytes, not
-// terminated) as a DOS pattern. No match: error 53; a read-only file: 75.
-void delete_file(const char* name, uint16_t length, location where);
+// Closes every file that open_input or capture_listing opened and that is
+// not closed yet, ignoring failures. Never ends the run.
+void close_open_files();
 
-// Deletes name as delete_file does where something matches it, and does
-// nothing where nothing does.
+// Deletes every normal or read-only file that matches name (length bytes,
+// not terminated) as a DOS pattern where something matches it, and does
+// nothing where nothing does. A read-only file: error 75.
 void delete_if_present(const char* name, uint16_t length, location where);
 
 // Tells whether name (terminated, no wildcards) is a copy: a file that
@@ -87,26 +105,28 @@ void delete_if_present(const char* name, uint16_t length, location where);
 // copy; any other failure of the look-up ends the run.
 bool is_copy(const char* name, location where);
 
-// Deletes a losing copy as delete_file does. The Linux host shows it in its
+// Deletes a copy the rule gives up (length bytes, not terminated), as
+// delete_if_present does, but no match is error 53. A host shows it in its
 // verbose run, and in its dry run checks it as the removal would and shows
-// it instead (machine::dry_run).
+// it instead of removing it.
 void delete_copy(const char* name, uint16_t length, location where);
 
-// --- The rule's other decisions, each supplied by the backend ---------------------
+// --- The rule's other decisions, each shown as the machine shows them --------------
 
 // Names the copy the rule keeps (length bytes, not terminated); length is 0
 // where it keeps none. Called once, at the end of a pass that completes.
-// Nothing is done on DOS; the Linux host shows it in its dry and verbose
-// runs.
+// Nothing is done on DOS; a host shows it in its dry and verbose runs.
 void keep_copy(const char* name, uint16_t length);
 
 // The rule deletes nothing: the two copies (terminated) lie distance days
 // apart, too far to tell which is the newer. Called right before the run
-// ends with error 80; the Linux host says so in a plain line.
-void copies_too_far_apart(const char* older, const char* newer, uint16_t distance);
-
-// Closes every file that open_input opened and close_file has not closed,
-// ignoring failures. Never ends the run.
-void close_open_files();
+// ends with error 80; gives the words that explain that failure.
+failure_words copies_too_far_apart(const char* older, const char* newer, uint16_t distance);
 
 }  // namespace platform
+
+// Supplied by the program for the services: draws the failure report ("Error
+// N  at pgm-ctr: L"), has the words said, closes every open file and ends
+// the process with the error number as its exit code.
+[[noreturn]] void fail_run(uint16_t error_number, platform::location where,
+                           const platform::failure_words& words = platform::failure_words{});

@@ -1,7 +1,9 @@
-// The operations of platform.h over the raw DOS calls of machine.h. Each one
-// clears the device-error record before every DOS call whose outcome it tests,
-// and a recorded device error beats the DOS error code.
+// The services of platform.h over the raw DOS calls of machine.h: the DOS
+// adapter, for real-mode DOS and the simulated PC. Each service clears the
+// device-error record before every DOS call whose outcome it tests, and a
+// recorded device error beats the DOS error code.
 #include "base/ascii.h"
+#include "base/text.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "run/failure.h"
@@ -41,12 +43,12 @@ uint16_t folder_length(const char* path) {
   return n;
 }
 
-}  // namespace
-
+// Runs text (cut to 124 bytes) through the command interpreter that COMSPEC
+// names, behind "/C ", and waits for it to end. No COMSPEC: error 5.
 void run_command(const char* text, location where) {
   const char* program = machine::command_interpreter();
   // A COMSPEC with no name names no interpreter.
-  if (program == nullptr || program[0] == '\0') fail_run(error_no_comspec, where);
+  if (program == nullptr || program[0] == '\0') fail_run(error_numbers::no_comspec, where);
   // The command tail: a length byte, "/C ", the text, CR.
   uint8_t tail[1 + 3 + longest_command + 1];
   uint16_t n = 0;
@@ -61,6 +63,8 @@ void run_command(const char* text, location where) {
   machine::clear_device_error();
   check(machine::exec(program, tail), where);
 }
+
+}  // namespace
 
 file_handle open_input(const char* name, uint32_t* size, location where) {
   char upper[longest_path];
@@ -111,14 +115,9 @@ bool nothing_found(uint16_t dos_error) {
          !machine::device_error(&device);
 }
 
-// What is done to each match: removed, or, in a dry run, checked and left.
-enum class deletion { remove, check_only };
-
 // Deletes every match of name; where nothing matches, ends the run with 53
-// when must_match, else returns. Each match goes through copy_deleted where
-// given.
-void delete_matches(const char* name, uint16_t length, bool must_match, location where,
-                    deletion how = deletion::remove, bool announce = false) {
+// when must_match, else returns.
+void delete_matches(const char* name, uint16_t length, bool must_match, location where) {
   // One buffer for the pattern and then each path to remove: found names
   // carry no folder, so each goes behind the pattern's own folder part, over
   // its name part, which find_first reads before it writes the first name.
@@ -134,8 +133,7 @@ void delete_matches(const char* name, uint16_t length, bool must_match, location
   check(first, where);
   for (;;) {
     machine::clear_device_error();
-    check(how == deletion::remove ? machine::remove(path) : machine::check_removal(path), where);
-    if (announce) machine::copy_deleted(name, length);
+    check(machine::remove(path), where);
     machine::clear_device_error();
     const uint16_t next = machine::find_next(found);
     if (next == machine::no_more_files && nothing_found(next)) return;
@@ -145,8 +143,16 @@ void delete_matches(const char* name, uint16_t length, bool must_match, location
 
 }  // namespace
 
-void delete_file(const char* name, uint16_t length, location where) {
-  delete_matches(name, length, true, where);
+file_handle capture_listing(const char* command, const char* file, uint32_t* size,
+                            location run_where, location open_where) {
+  run_command(command, run_where);
+  return open_input(file, size, open_where);
+}
+
+void discard_listing(file_handle handle, const char* file, location close_where,
+                     location delete_where) {
+  close_file(handle, close_where);
+  delete_matches(file, text_length(file), true, delete_where);
 }
 
 void delete_if_present(const char* name, uint16_t length, location where) {
@@ -154,8 +160,7 @@ void delete_if_present(const char* name, uint16_t length, location where) {
 }
 
 void delete_copy(const char* name, uint16_t length, location where) {
-  delete_matches(name, length, true, where,
-                 machine::dry_run() ? deletion::check_only : deletion::remove, true);
+  delete_matches(name, length, true, where);
 }
 
 bool is_copy(const char* name, location where) {

@@ -26,7 +26,7 @@ struct service_case {
 };
 
 std::string deletes(const char* name, uint16_t length) {
-  platform::delete_file(name, length, 1);
+  platform::delete_if_present(name, length, 1);
   return "";
 }
 
@@ -86,13 +86,16 @@ TEST(Services, EachOperationDoesWhatItsRowSays) {
       {"the command tail is cut to 124 bytes",
        {},
        [&long_text] {
-         platform::run_command(long_text.c_str(), 1);
+         uint32_t size = 0;
+         // The interpreter writes nothing, so the listing's opening ends the run.
+         sim::run_part(
+             [&] { platform::capture_listing(long_text.c_str(), "newestnl.$$$", &size, 1, 2); });
          return "";
        },
        "",
        {},
        {},
-       {},
+       {"NEWESTNL.$$$"},
        {},
        {"/C " + std::string(124, 'x')},
        sim::interpreter::writes_nothing},

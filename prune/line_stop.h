@@ -1,11 +1,6 @@
 // Copying a run of line bytes out of the reader's block: the bytes up to the
 // next line stop, a CR or the end mark, which need no decision of their own.
 // What a stop means is the reader's line-end rule, in listing.cc alone.
-//
-// The build picks the definition: line_stop_sse2.cc, sixteen bytes at a
-// time, for the Linux host on x86-64, where a long listing spends most of its
-// reading here; line_stop_bytes.cc, a byte at a time, for real mode and other
-// hosts, where it is the smaller code.
 #pragma once
 
 #include <stdint.h>

@@ -1,5 +1,4 @@
-// The reader's run copy, whichever definition the test program is linked
-// with: sixteen bytes at a time on the host, a byte at a time as in real mode.
+// The reader's run copy.
 #include "prune/line_stop.h"
 
 #include <gtest/gtest.h>

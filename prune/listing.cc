@@ -16,11 +16,8 @@ using ascii::tab;
 
 }  // namespace
 
-// Opened in the body, once every member has its first value: open_input
-// writes the size into size_at_opening_, which an initialiser of its own
-// would otherwise set back to 0.
-line_reader::line_reader(const char* name) {
-  handle_ = platform::open_input(name, &size_at_opening_, locations::open_listing);
+line_reader::line_reader(platform::file_handle handle, uint32_t size, const char* name)
+    : handle_(handle), size_at_opening_(size), name_(name) {
   block_read(locations::read_first_block);
 }
 
@@ -65,7 +62,10 @@ text line_reader::read_line(platform::location where) {
       return text{line_, n};
     }
     if (!peek(&byte)) {
-      if (n == 0) fail_run(error_read_past_end, where);
+      if (n == 0) {
+        fail_run(error_numbers::read_past_end, where,
+                 {"read", name_, "it is empty; the command interpreter wrote no line"});
+      }
       return text{line_, n};  // a last line without terminator
     }
     skip();
@@ -137,8 +137,11 @@ void remove_stale_listing() {
 
 void listing_pass() {
   remove_stale_listing();
-  platform::run_command(listing_command, locations::run_listing_command);
-  line_reader reader(listing_file);
+  uint32_t size = 0;
+  const platform::file_handle listing =
+      platform::capture_listing(listing_command, listing_file, &size,
+                                locations::run_listing_command, locations::open_listing);
+  line_reader reader(listing, size, listing_file);
   begin_lines();
   // Every line goes to the rule, the first and the last too: which lines
   // name copies differs from one interpreter to the next, and the rule
@@ -149,7 +152,7 @@ void listing_pass() {
   } while (!reader.at_end());
   // The listing is gone before the rule acts, so that a run the rule ends
   // (a read-only copy, copies too far apart) leaves no listing behind.
-  platform::close_file(reader.handle(), locations::close_listing);
-  platform::delete_file(listing_file, sizeof listing_file - 1, locations::delete_listing);
+  platform::discard_listing(listing, listing_file, locations::close_listing,
+                            locations::delete_listing);
   end_lines();
 }

@@ -19,9 +19,9 @@ using ascii::end_mark;
 // whole listing, so the listing may be of any length.
 class line_reader {
  public:
-  // Opens the file and reads its first block, each failure at the listing's
-  // own location for it (open_listing, read_first_block).
-  explicit line_reader(const char* name);
+  // Reads the first block of the file open at handle, size bytes long when
+  // it was opened, named name in what a failure says of it.
+  line_reader(platform::file_handle handle, uint32_t size, const char* name);
 
   // The next line, without its terminator. Where no byte is left, the run
   // ends with error 62 at where.
@@ -42,8 +42,9 @@ class line_reader {
   void drop_after_cut();
   void drop_line_end();
 
-  platform::file_handle handle_ = 0;
-  uint32_t size_at_opening_ = 0;
+  platform::file_handle handle_;
+  uint32_t size_at_opening_;
+  const char* name_;
   uint32_t bytes_read_ = 0;
   char block_[block_size] = {};
   uint16_t position_ = 0;

@@ -8,12 +8,19 @@
 
 namespace {
 
+// A reader of a file of the simulated PC's folder, opened as the listing is.
+line_reader reader_of(const char* name) {
+  uint32_t size = 0;
+  const platform::file_handle handle = platform::open_input(name, &size, locations::open_listing);
+  return line_reader(handle, size, name);
+}
+
 // Divides bytes into lines the way the listing pass reads them: read_line
 // while the reader is not at the end of the data.
 std::vector<std::string> read_lines(const std::string& bytes) {
   sim::reset();
   sim::add_file("LIST", bytes);
-  line_reader reader("LIST");
+  line_reader reader = reader_of("LIST");
   std::vector<std::string> lines;
   while (!reader.at_end()) {
     const text line = reader.read_line(3);
@@ -104,7 +111,7 @@ TEST(LineReader, ReadsInBlocksOf128TheFirstAtTheOpening) {
   sim::reset();
   // An empty line, then 255 characters that end exactly at the end of the second block.
   sim::add_file("LIST", "\r" + repeat('a', 255) + "zz");
-  line_reader reader("LIST");
+  line_reader reader = reader_of("LIST");
   EXPECT_EQ(sim::machine().reads, (std::vector<sim::read_call>{{"LIST", 128, 128}}));
   EXPECT_EQ(reader.read_line(3).length, 0);
   EXPECT_EQ(reader.read_line(3).length, 255);
@@ -121,7 +128,7 @@ TEST(LineReader, ReadsInBlocksOf128TheFirstAtTheOpening) {
 TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
   sim::reset();
   sim::add_file("LIST", "\r" + repeat('a', 255));
-  line_reader reader("LIST");
+  line_reader reader = reader_of("LIST");
   reader.read_line(3);
   reader.read_line(3);
   EXPECT_TRUE(reader.at_end());

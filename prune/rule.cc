@@ -43,9 +43,10 @@ void drop_missing_copies() {
 void refuse_unclear_order() {
   const unclear_pair pair = too_far_apart(days);
   if (pair.older_day == 0) return;
-  platform::copies_too_far_apart(copy_name(pair.older_day).bytes, copy_name(pair.newer_day).bytes,
-                                 static_cast<uint16_t>(pair.newer_day - pair.older_day));
-  fail_run(error_copies_too_far_apart, locations::order_copies);
+  fail_run(error_numbers::copies_too_far_apart, locations::order_copies,
+           platform::copies_too_far_apart(copy_name(pair.older_day).bytes,
+                                          copy_name(pair.newer_day).bytes,
+                                          static_cast<uint16_t>(pair.newer_day - pair.older_day)));
 }
 
 // Round the year from the day after the newest, so that the oldest goes

@@ -321,8 +321,8 @@ TEST_F(WholeRun, TheOrderOfTheListingDoesNotMatter) {
 TEST_F(WholeRun, TheOldestIsDeletedFirst) {
   sim::machine().files = copies({"005", "350", "360", "010", "340"});
   EXPECT_EQ(sim::run(), 0);
-  EXPECT_EQ(pc().deleted_copies, (std::vector<std::string>{"nodelist.340", "nodelist.350",
-                                                           "nodelist.360", "nodelist.005"}));
+  EXPECT_EQ(pc().removed, (std::vector<std::string>{"NEWESTNL.$$$", "NODELIST.340", "NODELIST.350",
+                                                    "NODELIST.360", "NODELIST.005"}));
   EXPECT_EQ(pc().kept, std::vector<std::string>{"nodelist.010"});
 }
 
@@ -331,7 +331,6 @@ TEST_F(WholeRun, CopiesTooFarApartAreNamedAndNothingIsDeleted) {
   EXPECT_EQ(sim::run(), 80);
   EXPECT_EQ(sim::calls("too far apart"),
             std::vector<std::string>{"too far apart nodelist.050 nodelist.160 110"});
-  EXPECT_TRUE(pc().deleted_copies.empty());
   EXPECT_TRUE(pc().kept.empty());
   EXPECT_EQ(pc().removed, std::vector<std::string>{"NEWESTNL.$$$"});
 }

@@ -95,10 +95,11 @@ uint16_t compose_report(uint16_t error_number, platform::location where, char* o
   return static_cast<uint16_t>(end - out);
 }
 
-void fail_run(uint16_t error_number, platform::location where) {
+void fail_run(uint16_t error_number, platform::location where,
+              const platform::failure_words& words) {
   char report[report_capacity];
   platform::report_out(report, compose_report(error_number, where, report));
-  platform::explain_failure(error_number, where);
+  platform::explain_failure(words);
   // Closing ignores failures, so nothing here can start a second report.
   // Nothing is deleted: a listing file that exists stays for the next run.
   platform::close_open_files();
@@ -109,9 +110,9 @@ void check_start() {
   if (platform::dos_major_version() < 2) refuse_start(dos_version_message);
   // "TARNSWEP /?" or "TARNSWEP C:\FIDO" asks for something the program does
   // not do: it is told so, and nothing is touched.
-  if (!blank_command_tail()) refuse_start(usage_message, error_usage);
+  if (!blank_command_tail()) refuse_start(usage_message, error_numbers::usage);
   if (platform::largest_block_paragraphs() < platform::needed_paragraphs()) {
-    refuse_start(memory_message, error_not_enough_memory);
+    refuse_start(memory_message, error_numbers::not_enough_memory);
   }
 }
 

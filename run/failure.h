@@ -3,25 +3,15 @@
 
 #include <stdint.h>
 
+#include "base/error_numbers.h"
 #include "platform/platform.h"
-
-// Error numbers that the program raises itself.
-constexpr uint16_t error_usage = 2;
-constexpr uint16_t error_no_comspec = 5;
-constexpr uint16_t error_not_enough_memory = 7;
-constexpr uint16_t error_read_past_end = 62;
-// Two copies lie so far apart that neither can be told the newer.
-constexpr uint16_t error_copies_too_far_apart = 80;
 
 // Turns the error code of a failed INT 21h call into an error number.
 uint16_t os_error_number(uint16_t dos_error);
 // Turns a critical-error device code (DI AND 0Fh) into an error number.
 uint16_t device_error_number(uint8_t device_error);
 
-// Writes "Error N  at pgm-ctr: L " on the screen, closes every open file and
-// ends the process with the error number as its exit code, so that a batch
-// file or a scheduler sees the failure.
-[[noreturn]] void fail_run(uint16_t error_number, platform::location where);
+// fail_run, which the services call too, is declared in platform/platform.h.
 
 // Composes the report into out (at least report_capacity bytes); its length.
 constexpr uint16_t report_capacity = 40;

@@ -224,9 +224,11 @@ void report_out(const char* text, uint16_t length) {
 
 void keep_copy(const char*, uint16_t) {}
 
-void explain_failure(uint16_t, location) {}
+void explain_failure(const failure_words&) {}
 
-void copies_too_far_apart(const char*, const char*, uint16_t) {}
+failure_words copies_too_far_apart(const char*, const char*, uint16_t) {
+  return {};
+}
 
 uint8_t dos_major_version() {
   return static_cast<uint8_t>(dos(dos_version).ax & 0xFF);
@@ -382,15 +384,6 @@ uint16_t find_next(char* found) {
 uint16_t remove(const char* path) {
   return error_of(dos(dos_delete, 0, 0, offset_of(path)));
 }
-
-// DOS has no dry run: every copy the rule gives up is removed, and shown nowhere.
-bool dry_run() {
-  return false;
-}
-uint16_t check_removal(const char*) {
-  return no_error;
-}
-void copy_deleted(const char*, uint16_t) {}
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
   dos(dos_set_dta, 0, 0, offset_of(dta));

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_view.h"
 #include "platform/posix/host_io.h"
 #include "platform/shared/dir_listing.h"
 #include "platform/shared/dos_names.h"
@@ -40,12 +39,9 @@ std::vector<std::string> words(const std::string& s) {
   return out;
 }
 
-// The interpreter's message, in DOS's words; errno stays as the failed
-// call left it, for a caller in the same process to tell why.
+// The interpreter's message, in DOS's words.
 int refuse(const char* message) {
-  const int e = errno;
   std::fprintf(stderr, "%s\n", message);
-  errno = e;
   return 1;
 }
 
@@ -66,21 +62,23 @@ uint64_t free_bytes() {
   return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
-std::string listing(dos_view::folder& folder, const std::string& pattern) {
-  const std::string name_pattern(dos_names::name_part(pattern));
+}  // namespace
+
+std::string dir_command::listing(host_folder::view& here, std::string_view pattern) {
   std::string out = dir_listing::header(folder_name());
   int count = 0;
-  for (dos_view::entry* e : folder.matching(name_pattern)) {
-    struct stat st;
-    if (!folder.status(*e, &st)) continue;
+  for (host_folder::dos_file* f : here.matching(pattern)) {
+    const struct stat& st = f->seen()->status;
     std::tm t{};
     localtime_r(&st.st_mtime, &t);
     const dir_listing::stamp when{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
-    out += dir_listing::file_line(e->dos_name, static_cast<uint64_t>(st.st_size), when);
+    out += dir_listing::file_line(f->dos_name, static_cast<uint64_t>(st.st_size), when);
     ++count;
   }
   return out + (count == 0 ? dir_listing::not_found() : dir_listing::closing(count, free_bytes()));
 }
+
+namespace {
 
 // A listing on its way into FILE: written into a file of the same folder
 // that has no name, and linked in at FILE only once it is complete, so that
@@ -113,12 +111,14 @@ bool no_nameless_files(int error) {
 // name (a file that DOS takes for the same name, a link, a FIFO, a device)
 // without ever opening it, so that another name of the same file (a hard
 // link) is never written into and nothing outside the folder is reached.
-bool start_target(dos_view::folder& here, const std::string& name, pending_target* out) {
+bool start_target(host_folder::view& here, const std::string& name, pending_target* out) {
   // The listing takes the name as given; a file that DOS takes for the same
   // name in another case goes once the listing is in place.
-  const dos_view::entry* existing = here.find(name);
+  host_folder::dos_file* existing = here.named(name, true);
   out->target = name;
-  if (existing != nullptr && existing->real_name != name) out->other_case = existing->real_name;
+  if (existing != nullptr && existing->seen()->name != name) {
+    out->other_case = existing->seen()->name;
+  }
   // A nameless file is linked in through /proc, which a container may lack.
   int error = EOPNOTSUPP;
   if (access("/proc/self/fd", F_OK) == 0) {
@@ -170,43 +170,51 @@ bool finish_target(pending_target* t, bool written) {
 
 }  // namespace
 
-int dir_command::run(const std::string& text, dos_view::folder* current) {
+namespace {
+
+// The pattern and the redirection target of "dir [PATTERN] [> FILE]"; false,
+// with DOS's message in *refusal, where text is no such command.
+bool parse(const std::string& text, std::string* pattern, std::string* target,
+           const char** refusal) {
   const size_t arrow = text.find('>');
   const std::vector<std::string> command = words(text.substr(0, arrow));
-  if (command.empty() || dos_names::upper(command[0]) != "DIR" || command.size() > 2) {
-    return refuse("Bad command or file name");
-  }
-  const std::string pattern = command.size() == 2 ? command[1] : "*.*";
+  *refusal = "Bad command or file name";
+  if (command.empty() || dos_names::upper(command[0]) != "DIR" || command.size() > 2) return false;
+  *pattern = command.size() == 2 ? command[1] : "*.*";
+  // Only the current directory is listed.
+  *refusal = "Invalid directory";
+  if (!dos_names::folder_part(*pattern).empty()) return false;
+  *target = arrow == std::string::npos ? "" : trim(text.substr(arrow + 1));
+  *refusal = "File creation error";
+  return arrow == std::string::npos ||
+         (!target->empty() && target->find_first_of("/\\ >") == std::string::npos);
+}
 
-  // The current directory is read once, for the target and the listing alike.
-  dos_view::folder own_view{""};
-  dos_view::folder& here = current != nullptr ? *current : own_view;
-  const std::string pattern_folder(dos_names::folder_part(pattern));
-  dos_view::folder elsewhere{pattern_folder};
-  dos_view::folder& listed = pattern_folder.empty() ? here : elsewhere;
-  // Of a large folder, only the names that can matter are kept.
-  listed.only_for(dos_names::name_part(pattern));
+}  // namespace
 
-  if (arrow == std::string::npos) {
-    return host_io::write_all(STDOUT_FILENO, listing(listed, pattern)) ? 0
-                                                                       : refuse("Write failure");
-  }
-  const std::string target = trim(text.substr(arrow + 1));
-  if (target.empty() || target.find_first_of("/\\ >") != std::string::npos) {
-    return refuse("File creation error");
-  }
-  here.only_for(target);
+bool dir_command::listing_of(host_folder::view& here, const std::string& text, std::string* out) {
+  std::string pattern, target;
+  const char* refusal;
+  if (!parse(text, &pattern, &target, &refusal)) return false;
+  *out = listing(here, pattern);
+  return true;
+}
+
+int dir_command::run(const std::string& text) {
+  std::string pattern, target;
+  const char* refusal;
+  if (!parse(text, &pattern, &target, &refusal)) return refuse(refusal);
+  host_folder::view here;
+  const std::string lines = listing(here, pattern);
+  if (target.empty()) return host_io::write_all(STDOUT_FILENO, lines) ? 0 : refuse("Write failure");
+  // The target is looked for in a view of its own: the listing's reading
+  // kept only the names the pattern takes in.
+  host_folder::view target_folder;
   pending_target pending;
-  if (!start_target(here, target, &pending)) return refuse("File creation error");
-  const bool written = host_io::write_all(pending.fd, listing(listed, pattern));
-  if (!finish_target(&pending, written))
+  if (!start_target(target_folder, target, &pending)) return refuse("File creation error");
+  const bool written = host_io::write_all(pending.fd, lines);
+  if (!finish_target(&pending, written)) {
     return refuse(written ? "File creation error" : "Write failure");
-  // The listing is the one file this command made: where the pattern does
-  // not take it in, the folder as read is still the folder for the pattern.
-  const dos_names::directory_name target_form = dos_names::directory_form(target);
-  if (&listed == &here &&
-      !dos_names::matches(dos_names::directory_form(dos_names::name_part(pattern)), target_form)) {
-    here.trust_read_for(dos_names::name_part(pattern));
   }
   return 0;
 }

@@ -650,8 +650,12 @@ void become_nobody() {
 
 // The dry run checks what the removal checks, and stops where the real run
 // would, with the same report and exit code.
-void expect_dry_run_stops_like_the_real_run(const std::function<void()>& as, const char* what) {
-  const std::vector<std::string> env = {std::string("COMSPEC=") + DOSSHELL_BIN};
+// Without COMSPEC the listing is made in memory, so a folder that cannot
+// be written is met first by the deletion, whose check the dry run makes.
+void expect_dry_run_stops_like_the_real_run(const std::function<void()>& as, const char* what,
+                                            bool with_comspec = true) {
+  std::vector<std::string> env;
+  if (with_comspec) env.push_back(std::string("COMSPEC=") + DOSSHELL_BIN);
   const std::set<std::string> before = temp_folder::names();
   for (const char* option : {"-n", "-v"}) {
     const process_result r = run_process({TARNSWEEP_BIN, option}, env, false, as);
@@ -689,7 +693,32 @@ TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {
     flags = 0;
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
     close(fd);
+    // The same flag on the folder keeps every file in it.
+    const int dir = open(".", O_RDONLY | O_DIRECTORY);
+    flags = flag;
+    if (ioctl(dir, FS_IOC_SETFLAGS, &flags) == 0) {
+      expect_dry_run_stops_like_the_real_run(
+          nullptr, flag == FS_APPEND_FL ? "append-only folder" : "immutable folder", false);
+      flags = 0;
+      ioctl(dir, FS_IOC_SETFLAGS, &flags);
+    }
+    close(dir);
   }
+}
+
+// The listing is made in memory, so a dry run needs no more than to read
+// the here; the real run meets the here's permission at its first
+// deletion, and the dry run stops there too.
+TEST(HostProgram, TheDryRunWorksInAFolderItsUserMayOnlyRead) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user, which needs root";
+  temp_folder t;
+  t.write("nodelist.300");
+  ASSERT_EQ(chmod(".", 0755), 0);
+  const process_result r = run_process({TARNSWEEP_BIN, "-n"}, {}, false, become_nobody);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "would keep nodelist.300\n");
+  t.write("nodelist.310");
+  expect_dry_run_stops_like_the_real_run(become_nobody, "a folder only root may write", false);
 }
 
 // Where COMSPEC is unset the program lists the folder itself: a copy of it
@@ -761,9 +790,9 @@ TEST(HostProgram, AFailureIsExplainedInOnePlainLine) {
        "tarnsweep: cannot read newestnl.$$$: it is empty; the command interpreter wrote no line"},
       {"copies too far apart", [] { temp_folder::write("nodelist.160"); }, DOSSHELL_BIN, false, 80,
        "tarnsweep: nodelist.050 and nodelist.160 lie 110 days apart: nothing deleted"},
-      {"a folder that cannot be written", nullptr, nullptr, true, 53,
-       "tarnsweep: cannot open newestnl.$$$: no such file: the listing could not be written: "
-       "Permission denied"},
+      // The listing is made in memory: the first deletion is what fails.
+      {"a folder that cannot be written", nullptr, nullptr, true, 75,
+       "tarnsweep: cannot delete nodelist.300: Permission denied"},
   };
   for (const explained_case& c : cases) {
     if (c.as_nobody && geteuid() != 0) continue;  // root alone can be another user

@@ -1,119 +1,19 @@
 // The Linux host's entry: the command line, then the run.
 #include <fcntl.h>
-#include <getopt.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
-#include "platform/posix/run_mode.h"
+#include "platform/host/command_line.h"
+#include "platform/posix/posix.h"
 #include "run/run_sequence.h"
 
 namespace {
 
-constexpr int usage_error = 2;
-
-constexpr char usage_line[] = "Usage: tarnsweep [OPTION]...\n";
-
-constexpr char try_help[] = "Try 'tarnsweep --help' for more information.\n";
-
-constexpr char help_text[] =
-    "Keeps the newest nodelist copy in the current directory and deletes the\n"
-    "older ones. A copy is a non-empty file named nodelist.001 to nodelist.366;\n"
-    "no other file is ever touched. Two day numbers 100 or more apart are a\n"
-    "turn of the year; copies 100 to 265 days apart cannot be ordered, and then\n"
-    "nothing is deleted (exit code 80).\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "  -q, --quiet    show neither the banner nor \"Done.\"; a failure still shows\n"
-    "  -n, --dry-run  delete no copy: write \"would delete NAME\" for each copy the\n"
-    "                 run would delete and \"would keep NAME\" for the one it keeps.\n"
-    "                 It still lists the folder, makes and deletes the listing\n"
-    "                 file newestnl.$$$, and deletes one left by an earlier run.\n"
-    "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
-    "                 for the one kept\n"
-    "\n"
-    "COMSPEC names the command interpreter that lists the copies; unset, the\n"
-    "program lists them itself, as its dosshell would. The exit code is 0 after\n"
-    "a complete run, 2 for a bad command line, else the error number of the\n"
-    "failure report, which a plain line on standard error explains.\n"
-    "\n"
-    "Report bugs to whoever gave you the program (the maintainer of its\n"
-    "package), with the failure report and the output of 'tarnsweep --version'.\n";
-
-constexpr char version_text[] =
-    "Copyright (C) 2026 the TARNSWEEP authors.\n"
-    "TARNSWEEP is free: you may copy it and share it with anyone, as long as it\n"
-    "is passed on unchanged and without charge.\n";
-
-// A bad command line: what is wrong, then where to read more, on standard
-// error; nothing in the folder is touched.
-[[noreturn]] void refuse(const std::string& what) {
-  std::fprintf(stderr, "tarnsweep: %s\n%s", what.c_str(), try_help);
-  std::exit(usage_error);
-}
-
-constexpr char short_options[] = "hVqnv";
-
-// What getopt_long found wrong, in the words of GNU's own tools. A short
-// option of the program's own never fails (none takes an argument), so one
-// named in optopt was given as a long option with an argument; another
-// character in optopt is an unknown short option; none, an unknown long
-// option, which is then the argument last read.
-std::string bad_option(const char* last_read) {
-  const std::string given = last_read;
-  if (optopt == 0) return "unrecognized option '" + given + "'";
-  if (std::strchr(short_options, optopt) != nullptr) {
-    return "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
-  }
-  return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
-}
-
-// Reads the options; exits where the command line asks for no run or is bad.
-// Nothing in the folder has been touched by then.
-run_mode::options read_command_line(int argc, char** argv) {
-  static const option long_options[] = {
-      {"help", no_argument, nullptr, 'h'},    {"version", no_argument, nullptr, 'V'},
-      {"quiet", no_argument, nullptr, 'q'},   {"dry-run", no_argument, nullptr, 'n'},
-      {"verbose", no_argument, nullptr, 'v'}, {nullptr, 0, nullptr, 0},
-  };
-  run_mode::options o;
-  opterr = 0;  // one usage line of our own instead of getopt's message
-  for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
-    switch (c) {
-      case 'h':
-        std::fputs(usage_line, stdout);
-        std::fputs(help_text, stdout);
-        std::exit(0);
-      case 'V':
-        std::printf("tarnsweep %s\n%s", TARNSWEEP_VERSION, version_text);
-        std::exit(0);
-      case 'q':
-        o.quiet = true;
-        break;
-      case 'n':
-        o.dry_run = true;
-        break;
-      case 'v':
-        o.verbose = true;
-        break;
-      default:
-        refuse(bad_option(argv[optind - 1]));
-    }
-  }
-  // An operand could only be meant as a folder to prune; the program prunes
-  // the current one, so it refuses rather than prune the wrong one.
-  if (optind < argc) refuse("takes no operand; it works in the current folder");
-  return o;
-}
-
-// Two runs in one folder would write the same listing file. The second waits
+// Two runs in one folder would delete the same copies, and with COMSPEC write
+// the same listing file. The second waits
 // for the first on a lock of the folder itself (a lock file would be one more
 // file in it), and then finds nothing left to delete. The lock goes with the
 // process; the interpreter does not inherit it.
@@ -127,11 +27,11 @@ void wait_for_folder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const run_mode::options options = read_command_line(argc, argv);
+  const host::options options = host::read_command_line(argc, argv);
   // A screen or standard output that has gone away (a pipe whose reader
   // ended) must not end the run half done: its writes fail and are ignored.
   signal(SIGPIPE, SIG_IGN);
-  run_mode::set(options);
+  posix_host::set_mode(options);
   wait_for_folder();
   start_program();
 }

@@ -1,14 +1,14 @@
-// The Linux host. The screen is the controlling terminal, drawn in the PC's
-// glyphs; where there is none (cron, systemd), its lines go to standard error
-// as plain text. Files are the current directory seen as DOS sees it; the
-// command interpreter is the program that COMSPEC names, started without a
-// shell in between; where COMSPEC is unset, the program writes the listing
-// itself, in its own process, as the dosshell installed with it would.
+// The Linux host: the program's services over POSIX. The screen is the
+// controlling terminal, drawn in the PC's glyphs; where there is none (cron,
+// systemd), its lines go to standard error as plain text. Files are the
+// current directory seen as DOS sees it (folder.h). The listing is made in
+// memory by the program's own dir; only where COMSPEC names an interpreter
+// is that program started, without a shell in between, to write the listing
+// file.
 #include "platform/posix/posix.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -19,229 +19,165 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "base/ascii.h"
-#include "platform/machine.h"
+#include "base/error_numbers.h"
+#include "platform/host/run_lines.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/dir_command.h"
-#include "platform/posix/dos_view.h"
+#include "platform/posix/folder.h"
 #include "platform/posix/host_io.h"
-#include "platform/posix/run_mode.h"
 #include "platform/shared/dos_names.h"
-#include "run/failure.h"
 
 extern char** environ;
 
 namespace {
 
-namespace machine = platform::machine;
-using host_errors::dos_code_or_device_error;
+using host_io::write_all;
+using platform::failure_words;
+using platform::file_handle;
+using platform::location;
 
 // The host has no DOS of its own; it answers as DOS 3 with memory to spare.
 constexpr uint8_t host_dos_major = 3;
 constexpr uint16_t host_free_paragraphs = 0xA000;
 constexpr uint16_t host_needed_paragraphs = 0x0400;
 
-bool device_error_recorded = false;
-uint8_t device_error_code = 0;
+host::options mode;
 
-// The folders seen so far in this run, by DOS folder part (posix.h).
-// Each is read once, so that deleting many copies costs one look at the
-// folder however many other files it holds; the command interpreter may
-// change them, so exec forgets them all.
-std::map<std::string, std::unique_ptr<dos_view::folder>> folders;
-
-// Reads come in blocks of 128 bytes; the host serves them from a larger
-// buffer, so that a long listing costs one system call per 64 KiB.
-struct read_buffer {
-  int fd = -1;
-  size_t start = 0, end = 0;
-  char bytes[64 * 1024];
-} input;
-
-void forget_buffer(int fd) {
-  if (input.fd == fd) input = read_buffer{};
+host_folder::view& here() {
+  static host_folder::view folder;
+  return folder;
 }
 
-// The matches of the last find_first, handed out one by one by find_next,
-// and where they stand: the removal that follows a find takes the entry found
-// rather than parsing its path and looking it up again.
-struct search {
-  dos_view::folder* folder = nullptr;
-  std::string folder_part;  // of the pattern, as DOS gave it
-  std::vector<dos_view::entry*> matches;
-  size_t index = 0;
-  dos_view::entry* last = nullptr;  // the match handed out last
-} current_search;
+// --- Failures ------------------------------------------------------------------
 
-run_mode::options mode;
-
-// What the raw call made last was doing, to which file (named as it stands
-// in the folder where it is there), and, where it failed, why: the plain
-// line that follows a failure report on standard error.
-struct call_note {
-  std::string action;  // "delete", "open", ...
-  std::string name;
-  std::string reason;  // "" while nothing has failed
-} last_call;
-
-void note_call(const char* action, std::string name) {
-  last_call = call_note{action, std::move(name), ""};
+// A failure by the program's own rule, in its own words.
+[[noreturn]] void refuse(uint16_t number, location where, const char* action,
+                         const std::string& name, const std::string& reason) {
+  fail_run(number, where, failure_words{action, name.c_str(), reason.c_str()});
 }
 
-// A failure by the program's own rule rather than a failed host call.
-uint16_t refused(uint16_t dos_error, const std::string& reason) {
-  last_call.reason = reason;
-  return dos_error;
+// A host call that failed with errno e.
+[[noreturn]] void fail(int e, location where, const char* action, const std::string& name) {
+  refuse(posix_host::error_number(e), where, action, name, std::strerror(e));
 }
 
-// The file the listing pass has open, by name, and the interpreter run last.
-std::string open_name;
-std::string last_program;
-int own_dir_error = 0;  // why the program's own dir failed, where it did
-
-// Writes every byte where it can; a screen or output that has gone away is
-// no reason to stop the run.
-using host_io::write_all;
+// --- The screen ------------------------------------------------------------------
 
 struct screen {
   int fd;
   bool terminal;
   bool at_line_start = true;  // plain text only
+  std::string pending;        // the line drawn so far, not yet written
 };
 
 screen& the_screen() {
   static screen s = [] {
     const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    return tty >= 0 ? screen{tty, isatty(tty) != 0} : screen{STDERR_FILENO, false};
+    return tty >= 0 ? screen{tty, isatty(tty) != 0, true, {}}
+                    : screen{STDERR_FILENO, false, true, {}};
   }();
   return s;
 }
 
+// Writes what the screen holds back: after each line, before the report,
+// before an interpreter runs and at the end.
+void flush_screen() {
+  screen& out = the_screen();
+  if (out.pending.empty()) return;
+  write_all(out.fd, out.pending);
+  out.pending.clear();
+}
+
 // A line feed moves one row down without going to column 1, as the video
 // BIOS does: on a terminal that is the index control (ESC D), since a bare
-// LF there also returns the carriage.
-std::string terminal_bytes(uint8_t byte) {
-  switch (byte) {
-    case ascii::bell:
-      return "\a";
-    case ascii::backspace:
-      return "\b";
-    case ascii::line_feed:
-      return "\033D";
-    case ascii::carriage_return:
-      return "\r";
-    default:
-      return cp437_glyph(byte);
-  }
-}
-
-// Plain text for a log: each line ended by one line feed, no carriage
-// return and no other control.
-std::string plain_bytes(uint8_t byte) {
+// LF there also returns the carriage. Plain text for a log ends each line
+// with one line feed, with no carriage return or other control.
+void draw(screen& out, uint8_t byte) {
   switch (byte) {
     case ascii::bell:
     case ascii::backspace:
     case ascii::carriage_return:
-      return "";
+      if (out.terminal) out.pending += static_cast<char>(byte);
+      return;
     case ascii::line_feed:
-      return "\n";
+      out.pending += out.terminal ? "\033D" : "\n";
+      out.at_line_start = true;
+      return;
     default:
-      return cp437_glyph(byte);
+      out.pending += cp437_glyph(byte);
+      out.at_line_start = false;
   }
 }
 
-// The name of the file as the host holds it, for what the run reports.
-std::string real_name(const char* dos_name);
+// --- Reading -----------------------------------------------------------------------
 
-}  // namespace
+// The one file open for reading: a file of the folder, or the listing made
+// in memory, which has a handle no descriptor can have. Reads come in small
+// blocks; a file's are served from a larger buffer, so that a long file
+// costs one system call per 64 KiB.
+constexpr file_handle memory_handle = 0xFFFF;
 
-uint16_t host_errors::dos_code_or_device_error(int e) {
-  if (e != 0) last_call.reason = std::strerror(e);
-  switch (e) {
-    case 0:
-      return machine::no_error;
-    case ENOENT:
-      return machine::file_not_found;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return machine::path_not_found;
-    case EMFILE:
-    case ENFILE:
-      return machine::too_many_open_files;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      return machine::access_denied;
-    case EBADF:
-      return machine::handle_not_valid;
-    case ENOMEM:
-    case E2BIG:
-      return machine::not_enough_memory;
-    case ENOEXEC:
-      return machine::format_not_valid;
-    case EXDEV:
-      return machine::not_same_device;
-    case EROFS:
-      device_error_recorded = true;
-      device_error_code = machine::device_write_protected;
-      return machine::no_error;
-    case EIO:
-      device_error_recorded = true;
-      device_error_code = machine::device_general_failure;
-      return machine::no_error;
-    default:
-      return machine::function_not_valid;
+struct input_file {
+  bool open = false;
+  file_handle handle = 0;
+  std::string name;   // as the failure words name it
+  std::string bytes;  // the listing in memory
+  size_t start = 0, end = 0;
+  char buffer[64 * 1024];
+} input;
+
+// Opens the file DOS sees under name, searched for in mixed case too where
+// mixed_case; missing is the reason given where there is none.
+file_handle open_named(const std::string& name, bool mixed_case, uint32_t* size, location where,
+                       const std::string& missing) {
+  host_folder::dos_file* d = here().named(name, mixed_case);
+  if (d == nullptr) {
+    refuse(error_numbers::file_not_found, where, "open", dos_names::lower(name), missing);
   }
-}
-
-namespace {
-
-// Until the command interpreter has run, the one name the program looks for
-// is a listing that an earlier run left behind. It is asked for by name, in
-// the three case forms: reading a large folder for it in mixed case would
-// cost as much as the whole listing. A listing in mixed case is never read
-// either way: the listing is opened by name too, and dosshell replaces one
-// in any case by its own.
-bool interpreter_has_run = false;
-
-dos_view::folder& folder_of(const std::string& dos_folder) {
-  auto& slot = folders[dos_folder];
-  if (!slot) {
-    slot = std::make_unique<dos_view::folder>(dos_folder);
-    if (!interpreter_has_run) slot->by_name_only();
-  }
-  return *slot;
-}
-
-// A program that exec cannot start: a missing folder on its path is "path not
-// found", a missing program in an existing folder "file not found".
-uint16_t exec_error(const char* program, int e) {
-  last_call.reason = std::strerror(e);
-  if (e != ENOENT) return dos_code_or_device_error(e);
-  std::string dir(program);
-  const size_t slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+  const std::string real = d->seen()->name;
+  const int fd = openat(here().fd(), real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? machine::file_not_found
-                                                            : machine::path_not_found;
+  if (fd < 0 || fstat(fd, &st) != 0) fail(errno, where, "open", real);
+  input.open = true;
+  input.handle = static_cast<file_handle>(fd);
+  input.name = real;
+  input.start = input.end = 0;
+  *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
+  return input.handle;
 }
 
-// The folder part of a DOS path as the host's folder, where it can be read;
-// else nullptr, with the DOS error in *error. A folder that does not exist
-// is "path not found", as on DOS, not "file not found".
-dos_view::folder* readable_folder(const std::string& path, uint16_t* error) {
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  if (f.error() == 0) return &f;
-  *error = dos_code_or_device_error(f.error() == ENOENT ? ENOTDIR : f.error());
-  return nullptr;
+// --- The command interpreter ---------------------------------------------------------
+
+// Runs program with "/C" and text as its two arguments and waits for it.
+// A program that cannot start: a missing folder on its path is "path not
+// found", a missing program in an existing folder "file not found".
+void run_interpreter(const std::string& program, const char* text, location where) {
+  flush_screen();
+  // The interpreter may change the folder; what was seen of it is forgotten.
+  here().forget();
+  std::string name = program, c_switch = "/C", command = text;
+  char* argv[] = {name.data(), c_switch.data(), command.data(), nullptr};
+  pid_t pid;
+  const int e = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (e == ENOENT) {
+    const size_t slash = program.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : program.substr(0, slash + 1);
+    struct stat st;
+    const bool folder_there = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    refuse(folder_there ? error_numbers::file_not_found : error_numbers::path_not_found, where,
+           "run", program, std::strerror(e));
+  }
+  if (e != 0) fail(e, where, "run", program);
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
+
+// --- Deleting ------------------------------------------------------------------------
 
 // True where fd (a file or a folder) is immutable or append-only: nothing in
 // such a folder, and no such file, can be removed. A filesystem without
@@ -252,58 +188,89 @@ bool unremovable_flags(int fd) {
   return (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
-// What unlink would say of the file name in folder fd, short of removing
-// it: the folder's write permission, the sticky folder's rule that only the
-// file's or the folder's owner removes a file, and the immutable and
-// append-only flags of the folder and of the file.
-uint16_t would_remove(int folder, const std::string& name) {
-  if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return dos_code_or_device_error(errno);
-  struct stat dir, file;
-  if (fstat(folder, &dir) != 0 || fstatat(folder, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) {
-    return dos_code_or_device_error(errno);
-  }
+// What unlink would say of f, short of removing it: 0 or its errno. The
+// folder's write permission, the sticky folder's rule that only the file's
+// or the folder's owner removes a file, and the immutable and append-only
+// flags of the folder and of the file.
+int would_remove(const host_folder::file& f) {
+  const int folder = here().fd();
+  if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  struct stat dir;
+  if (fstat(folder, &dir) != 0) return errno;
   const uid_t me = geteuid();
   // Root may remove anyone's file from a sticky folder.
-  if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
-    return dos_code_or_device_error(EPERM);
+  if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && f.status.st_uid != me && dir.st_uid != me) {
+    return EPERM;
   }
-  if (unremovable_flags(folder)) return dos_code_or_device_error(EPERM);
-  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (unremovable_flags(folder)) return EPERM;
+  const int fd = openat(folder, f.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     const bool flagged = unremovable_flags(fd);
     close(fd);
-    if (flagged) return dos_code_or_device_error(EPERM);
+    if (flagged) return EPERM;
   }
-  return machine::no_error;
+  return 0;
 }
 
-// What INT 21h 41h would answer for a DOS path: a file its owner may not
-// write is read-only to DOS, whoever runs the program. Where unlink, the
-// file is removed; else it is checked as unlink would check it.
-uint16_t removal_error(const std::string& path, bool unlink) {
-  using namespace machine;
-  note_call("delete", dos_names::lower(path));
-  dos_view::folder* f = current_search.folder;
-  dos_view::entry* e = current_search.last;
-  if (e == nullptr || path != current_search.folder_part + e->dos_name) {
-    uint16_t error = no_error;
-    f = readable_folder(path, &error);
-    if (f == nullptr) return error;
-    e = f->find(dos_names::name_part(path));
-    if (e == nullptr) return refused(file_not_found, "no such file");
+// What a deletion asks for: a copy is searched for in mixed case too, and in
+// a dry run only checked; the listing file is asked for by name alone and
+// always removed.
+enum class deletion { copy, listing };
+
+// Deletes the file DOS sees under name, or checks that it could; the file,
+// or nullptr where there is none.
+const host_folder::file* remove_named(const char* name, uint16_t length, deletion what,
+                                      location where) {
+  const bool by_name_only = what == deletion::listing;
+  const std::string dos_name(name, length);
+  host_folder::dos_file* d = here().named(dos_name, !by_name_only);
+  host_folder::file* f = d == nullptr ? nullptr : d->seen();
+  if (f == nullptr) return nullptr;
+  // A file its owner may not write is read-only to DOS, whoever runs the program.
+  if ((f->status.st_mode & S_IWUSR) == 0) {
+    refuse(error_numbers::access_denied, where, "delete", f->name,
+           "read-only (its owner may not write it)");
   }
-  note_call("delete", e->real_name);
-  mode_t file_mode;
-  if (!f->take_mode(e, &file_mode)) return dos_code_or_device_error(errno);
-  if (!S_ISREG(file_mode)) return file_not_found;
-  if ((file_mode & S_IWUSR) == 0) {
-    return refused(access_denied, "read-only (its owner may not write it)");
-  }
-  if (!unlink) return would_remove(f->fd(), e->real_name);
-  return dos_code_or_device_error(f->remove(*e));
+  const int e = mode.dry_run && what == deletion::copy ? would_remove(*f) : here().remove(*f);
+  if (e != 0) fail(e, where, "delete", f->name);
+  return f;
 }
 
 }  // namespace
+
+uint16_t posix_host::error_number(int e) {
+  switch (e) {
+    case ENOENT:
+      return error_numbers::file_not_found;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return error_numbers::path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return error_numbers::too_many_open_files;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return error_numbers::access_denied;
+    case ENOMEM:
+    case E2BIG:
+      return error_numbers::not_enough_memory;
+    case EXDEV:
+      return error_numbers::not_same_device;
+    case EROFS:
+      return error_numbers::write_protected;
+    case EIO:
+      return error_numbers::device_general_failure;
+    default:
+      return error_numbers::another_dos_error;
+  }
+}
+
+void posix_host::set_mode(const host::options& o) {
+  mode = o;
+}
 
 namespace platform {
 
@@ -312,16 +279,13 @@ void teletype_out(register_set& regs) {
   if (mode.quiet) return;
   screen& out = the_screen();
   const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
-  if (out.terminal) {
-    write_all(out.fd, terminal_bytes(byte));
-    return;
-  }
-  const std::string bytes = plain_bytes(byte);
-  if (!bytes.empty()) out.at_line_start = bytes == "\n";
-  write_all(out.fd, bytes);
+  draw(out, byte);
+  // A line ends with LF, then CR: it is written once it is whole.
+  if (byte == ascii::carriage_return) flush_screen();
 }
 
 void report_out(const char* text, uint16_t length) {
+  flush_screen();
   const screen& out = the_screen();
   // On a terminal the report stands below the cursor as on the PC's screen,
   // and a line break follows it so that the shell's prompt starts on a line
@@ -333,29 +297,8 @@ void report_out(const char* text, uint16_t length) {
   }
 }
 
-void keep_copy(const char* name, uint16_t length) {
-  if (length == 0 || !(mode.dry_run || mode.verbose)) return;
-  const std::string kept = real_name(std::string(name, length).c_str());
-  write_all(STDOUT_FILENO, (mode.dry_run ? "would keep " : "kept ") + kept + "\n");
-}
-
-void explain_failure(uint16_t error_number, location) {
-  // Copies too far apart have been named already, in a line of their own.
-  if (error_number == error_copies_too_far_apart) return;
-  std::string line;
-  if (!last_call.reason.empty()) {
-    line = "cannot " + last_call.action + " " + last_call.name + ": " + last_call.reason;
-  } else if (error_number == error_read_past_end) {
-    line = "cannot read " + open_name + ": it is empty; the command interpreter wrote no line";
-  } else {
-    return;
-  }
-  write_all(STDERR_FILENO, "tarnsweep: " + line + "\n");
-}
-
-void copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
-  write_all(STDERR_FILENO, "tarnsweep: " + real_name(older) + " and " + real_name(newer) + " lie " +
-                               std::to_string(distance) + " days apart: nothing deleted\n");
+void explain_failure(const failure_words& words) {
+  write_all(STDERR_FILENO, host::failure_line(words));
 }
 
 uint8_t dos_major_version() {
@@ -379,244 +322,140 @@ void string_out(const char* dollar_ended) {
 }
 
 void terminate_program() {
-  _exit(0);
+  exit_program(0);
 }
 void exit_program(uint8_t code) {
+  flush_screen();
   _exit(code);
 }
 
-}  // namespace platform
-
-namespace platform::machine {
-
-void clear_device_error() {
-  device_error_recorded = false;
-}
-
-bool device_error(uint8_t* code) {
-  *code = device_error_code;
-  return device_error_recorded;
-}
-
-// Where no COMSPEC is set, the program is its own interpreter: it writes
-// the listing in its own process, as dosshell would.
-constexpr char own_dir_command[] = "(the program's own dir)";
-
-// A COMSPEC that is set but empty names no interpreter, as "set COMSPEC="
-// leaves none on DOS.
-const char* command_interpreter() {
-  const char* v = std::getenv("COMSPEC");
-  if (v == nullptr) return own_dir_command;
-  if (*v != '\0') return v;
-  note_call("run", "the command interpreter");
-  refused(no_error, "COMSPEC is set but names no program");
-  return nullptr;
-}
-
-uint16_t exec(const char* program, const uint8_t* tail) {
-  // The tail is "/C ", the text and CR; the interpreter gets "/C" and the text
-  // as two arguments.
-  const std::string text(reinterpret_cast<const char*>(tail + 4), tail[0] - 3u);
-  // The interpreter may change the folder; what was seen of it is forgotten.
-  host_folders::forget_after_interpreter();
-  note_call("run", program);
-  last_program = program;
-  if (program == own_dir_command) {
-    // As dosshell does, a file size limit makes the write fail rather than
-    // end the run with a partial listing in place.
-    signal(SIGXFSZ, SIG_IGN);
-    // The program's own view of the folder sees what the listing saw.
-    own_dir_error = dir_command::run(text, &folder_of("")) == 0 ? 0 : errno;
-    return no_error;
-  }
-  std::string c_switch = "/C";
-  std::string name = program;
-  char* argv[] = {name.data(), c_switch.data(), const_cast<char*>(text.c_str()), nullptr};
-  pid_t pid;
-  const int e = posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
-  if (e != 0) return exec_error(program, e);
-  int status;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return no_error;
-}
-
-uint16_t open_read(const char* name, file_handle* handle) {
-  const std::string path = name;
-  open_name = dos_names::lower(path);
-  note_call("open", open_name);
-  uint16_t error = no_error;
-  dos_view::folder* const f = readable_folder(path, &error);
-  if (f == nullptr) return error;
-  const dos_view::entry* e = f->find_by_name(dos_names::name_part(path));
-  if (e == nullptr) {
-    if (last_program.empty()) return refused(file_not_found, "no such file");
-    if (last_program != own_dir_command) {
-      return refused(file_not_found,
-                     "no such file: the command interpreter " + last_program + " wrote none");
+// Where no COMSPEC is set, the program is its own interpreter: it makes the
+// listing in memory, as dosshell would write it, and nothing is written into
+// the folder. A COMSPEC that is set but empty names no interpreter, as "set
+// COMSPEC=" leaves none on DOS.
+file_handle capture_listing(const char* command, const char* file, uint32_t* size,
+                            location run_where, location open_where) {
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec == nullptr) {
+    if (here().error() != 0) fail(here().error(), run_where, "list", "the current folder");
+    if (!dir_command::listing_of(here(), command, &input.bytes)) {
+      refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");
     }
-    return refused(file_not_found, std::string("no such file: the listing could not be written: ") +
-                                       std::strerror(own_dir_error));
+    input.open = true;
+    input.handle = memory_handle;
+    input.name = file;
+    input.start = 0;
+    input.end = input.bytes.size();
+    *size = static_cast<uint32_t>(input.end);
+    return memory_handle;
   }
-  open_name = e->real_name;
-  last_call.name = open_name;
-  const int fd = openat(f->fd(), e->real_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return dos_code_or_device_error(errno);
-  *handle = static_cast<file_handle>(fd);
-  return no_error;
+  if (*comspec == '\0') {
+    refuse(error_numbers::no_comspec, run_where, "run", "the command interpreter",
+           "COMSPEC is set but names no program");
+  }
+  run_interpreter(comspec, command, run_where);
+  // The listing is asked for by name alone; dosshell writes it under the
+  // name given and removes one in another case.
+  return open_named(
+      file, false, size, open_where,
+      std::string("no such file: the command interpreter ") + comspec + " wrote none");
 }
 
-uint16_t file_size(file_handle handle, uint32_t* size) {
-  note_call("read", open_name);
-  forget_buffer(handle);
-  const off_t end = lseek(handle, 0, SEEK_END);
-  if (end < 0 || lseek(handle, 0, SEEK_SET) < 0) return dos_code_or_device_error(errno);
-  *size = static_cast<uint32_t>(end);
-  return no_error;
+void discard_listing(file_handle handle, const char* file, location close_where,
+                     location delete_where) {
+  close_file(handle, close_where);
+  if (handle == memory_handle) return;
+  if (remove_named(file, static_cast<uint16_t>(std::strlen(file)), deletion::listing,
+                   delete_where) == nullptr) {
+    refuse(error_numbers::file_not_found, delete_where, "delete", file, "no such file");
+  }
 }
 
-uint16_t read(file_handle handle, char* buffer, uint16_t count, uint16_t* delivered) {
-  if (input.fd != handle) {
-    forget_buffer(input.fd);
-    input.fd = handle;
-  }
-  // The reader's blocks, each whole in the buffer: one copy of a size known
-  // here, which the compiler makes a few moves.
-  constexpr uint16_t reader_block = 128;
-  if (count == reader_block && input.end - input.start >= reader_block) {
-    std::memcpy(buffer, input.bytes + input.start, reader_block);
-    input.start += reader_block;
-    *delivered = reader_block;
-    return no_error;
-  }
-  // Noted only here, where a read can fail: a block served from the buffer
-  // is most of a long listing, and cannot.
-  note_call("read", open_name);
+file_handle open_input(const char* name, uint32_t* size, location where) {
+  return open_named(name, true, size, where, "no such file");
+}
+
+uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where) {
+  if (!input.open || input.handle != handle) fail(EBADF, where, "read", input.name);
+  const char* from = handle == memory_handle ? input.bytes.data() : input.buffer;
   uint16_t total = 0;
   while (total < count) {
     if (input.start == input.end) {
-      const ssize_t n = ::read(handle, input.bytes, sizeof input.bytes);
+      if (handle == memory_handle) break;
+      const ssize_t n = ::read(handle, input.buffer, sizeof input.buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return dos_code_or_device_error(errno);
+      if (n < 0) fail(errno, where, "read", input.name);
       if (n == 0) break;
       input.start = 0;
       input.end = static_cast<size_t>(n);
     }
     const size_t n = std::min<size_t>(count - total, input.end - input.start);
-    std::memcpy(buffer + total, input.bytes + input.start, n);
+    std::memcpy(buffer + total, from + input.start, n);
     input.start += n;
     total = static_cast<uint16_t>(total + n);
   }
-  *delivered = total;
-  return no_error;
+  return total;
 }
 
-uint16_t close(file_handle handle) {
-  note_call("close", open_name);
-  return ::close(handle) == 0 ? no_error : dos_code_or_device_error(errno);
+void close_file(file_handle handle, location where) {
+  // Forgotten before the call, so that a failed close is not tried again by
+  // the failure report's closing.
+  const bool was_open = input.open && input.handle == handle;
+  input.open = false;
+  if (handle == memory_handle) return;
+  if (!was_open || ::close(handle) != 0) fail(was_open ? errno : EBADF, where, "close", input.name);
 }
+
+void close_open_files() {
+  if (!input.open) return;
+  input.open = false;
+  if (input.handle != memory_handle) ::close(input.handle);
+}
+
+// The listing an earlier run left is asked for by name alone: reading a
+// large folder for it in mixed case would cost as much as the whole listing.
+void delete_if_present(const char* name, uint16_t length, location where) {
+  remove_named(name, length, deletion::listing, where);
+}
+
+bool is_copy(const char* name, location) {
+  host_folder::dos_file* d = here().named(name, true);
+  const host_folder::file* f = d == nullptr ? nullptr : d->seen();
+  return f != nullptr && f->status.st_size > 0;
+}
+
+void delete_copy(const char* name, uint16_t length, location where) {
+  const host_folder::file* f = remove_named(name, length, deletion::copy, where);
+  if (f == nullptr) {
+    refuse(error_numbers::file_not_found, where, "delete",
+           dos_names::lower(std::string(name, length)), "no such file");
+  }
+  write_all(STDOUT_FILENO, host::deletion_line(mode, f->name));
+}
+
+}  // namespace platform
 
 namespace {
 
-uint16_t next_match(char* found) {
-  current_search.last = nullptr;
-  while (current_search.index < current_search.matches.size()) {
-    dos_view::entry* e = current_search.matches[current_search.index++];
-    if (e->removed) continue;
-    current_search.last = e;
-    std::strcpy(found, e->dos_name.c_str());
-    return no_error;
-  }
-  return no_more_files;
+// The name of a copy as it stands in the folder, for what the run shows.
+std::string real_name(const std::string& dos_name) {
+  host_folder::dos_file* d = here().named(dos_name, true);
+  const host_folder::file* f = d == nullptr ? nullptr : d->seen();
+  return f != nullptr ? f->name : dos_name;
 }
 
 }  // namespace
 
-uint16_t find_first(const char* pattern, char* found) {
-  const std::string path = pattern;
-  // Only a deletion searches.
-  note_call("delete", dos_names::lower(path));
-  uint16_t error = no_error;
-  dos_view::folder* const f = readable_folder(path, &error);
-  current_search = search{};
-  if (f == nullptr) return error;
-  current_search = search{f, std::string(dos_names::folder_part(path)),
-                          f->matching(dos_names::name_part(path)), 0, nullptr};
-  const uint16_t e = next_match(found);
-  return e == no_more_files ? file_not_found : e;
+namespace platform {
+
+void keep_copy(const char* name, uint16_t length) {
+  if (length == 0) return;
+  write_all(STDOUT_FILENO, host::keeping_line(mode, real_name(std::string(name, length))));
 }
 
-uint16_t find_next(char* found) {
-  return next_match(found);
+failure_words copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
+  write_all(STDERR_FILENO, host::too_far_apart_line(real_name(older), real_name(newer), distance));
+  return {};
 }
 
-uint16_t remove(const char* path_text) {
-  return removal_error(path_text, true);
-}
-
-bool dry_run() {
-  return mode.dry_run;
-}
-
-uint16_t check_removal(const char* path_text) {
-  return removal_error(path_text, false);
-}
-
-void copy_deleted(const char*, uint16_t) {
-  if (mode.dry_run || mode.verbose) {
-    // The file the removal (or its check) just took, as it stands in the folder.
-    write_all(STDOUT_FILENO, (mode.dry_run ? "would delete " : "deleted ") + last_call.name + "\n");
-  }
-}
-
-uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {
-  const std::string path = name;
-  note_call("look at", dos_names::lower(path));
-  uint16_t error = no_error;
-  dos_view::folder* const f = readable_folder(path, &error);
-  if (f == nullptr) return error;
-  dos_view::entry* e = f->find(dos_names::name_part(path));
-  if (e == nullptr) return file_not_found;
-  last_call.name = e->real_name;
-  // A name just asked for needs no second status call.
-  struct stat st;
-  if (e->mode_kept) {
-    st.st_mode = e->mode;
-    st.st_size = e->size;
-  } else if (!f->status(*e, &st)) {
-    return dos_code_or_device_error(errno);
-  }
-  // Only regular files are files to DOS; a folder is one, as DOS marks it.
-  if (S_ISDIR(st.st_mode)) {
-    *attribute = attribute_directory;
-  } else if (!S_ISREG(st.st_mode)) {
-    return file_not_found;
-  } else {
-    *attribute = 0;
-  }
-  *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
-  return no_error;
-}
-
-}  // namespace platform::machine
-
-void run_mode::set(const options& o) {
-  mode = o;
-}
-
-namespace {
-
-std::string real_name(const char* dos_name) {
-  const std::string path = dos_name;
-  dos_view::folder& f = folder_of(std::string(dos_names::folder_part(path)));
-  const dos_view::entry* e = f.error() == 0 ? f.find(dos_names::name_part(path)) : nullptr;
-  return e != nullptr ? e->real_name : path;
-}
-
-}  // namespace
-
-void host_folders::forget_after_interpreter() {
-  current_search = search{};
-  folders.clear();
-  interpreter_has_run = true;
-}
+}  // namespace platform

@@ -1,277 +1,281 @@
-// The Linux host's raw DOS calls, in a temporary folder.
+// The Linux host's services, in a temporary folder. Each call runs in a
+// child process, since a service that fails ends the run, and with it the
+// process, as it does in the program.
 #include "platform/posix/posix.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 
-#include "platform/machine.h"
+#include "base/error_numbers.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "tests/report_text.h"
 #include "tests/temp_folder.h"
 
 namespace {
 
-namespace machine = platform::machine;
 using names = std::set<std::string>;
 
-// A temporary folder as the current one. The host keeps the folders it has
-// looked at for a whole run, in which the current folder never changes; a
-// test that changes it forgets them.
-struct host_folder : temp_folder {
-  host_folder() { host_folders::forget_after_interpreter(); }
-  ~host_folder() { host_folders::forget_after_interpreter(); }
+struct outcome {
+  int exit_code = -1;
+  std::string out;  // what the call printed, the service's standard output included
+  std::string err;
 };
 
-// Deletes as delete_file does, returning the first DOS error met.
-uint16_t delete_all(const std::string& pattern) {
-  char found[13];
-  const std::string folder = pattern.substr(0, pattern.find_last_of("\\/") + 1);
-  uint16_t e = machine::find_first(pattern.c_str(), found);
-  while (e == machine::no_error) {
-    e = machine::remove((folder + found).c_str());
-    if (e != machine::no_error) return e;
-    e = machine::find_next(found);
+// Runs call as the program runs a service: in a process of its own, whose
+// exit code is the error number where the call failed, 0 where it returned.
+outcome in_child(const std::function<void()>& call) {
+  outcome result;
+  char out_name[] = "/tmp/tarnsweep-child-out-XXXXXX";
+  char err_name[] = "/tmp/tarnsweep-child-err-XXXXXX";
+  const int out = mkstemp(out_name), err = mkstemp(err_name);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    call();
+    std::fflush(nullptr);
+    _exit(0);
   }
-  return e == machine::no_more_files ? machine::no_error : e;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  close(out);
+  close(err);
+  result.out = temp_folder::read(out_name);
+  result.err = temp_folder::read(err_name);
+  unlink(out_name);
+  unlink(err_name);
+  return result;
 }
 
-// A folder, a pattern deleted as delete_file does, the first DOS error met
-// and what is left. Paths are relative to the folder, '/' between parts.
+// What standard error holds after a failure at location 1: the report, as a
+// plain line of its own without a terminal, then the plain line in words.
+std::string failure_text(int error_number, const std::string& line) {
+  return report_text(error_number, 1) + " \n" + line;
+}
+
+void delete_copy(const std::string& name) {
+  platform::delete_copy(name.data(), static_cast<uint16_t>(name.size()), 1);
+}
+
+// A folder, a name handed to a deletion, the exit code, the plain line and
+// what is left.
 struct delete_case {
   const char* name;
   std::vector<std::string> files;
   std::function<void()> setup;  // more of the folder, where plain files do not say it
-  std::string pattern;
-  uint16_t error;
-  names left;  // every path below the folder, folders and links included
+  std::string copy;
+  int exit_code;
+  std::string line;  // on standard error
+  names left;
 };
 
-// Every path below the current folder, links neither followed nor read.
-names tree() {
-  names out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
-    out.insert(e.path().lexically_relative(".").string());
-  }
-  return out;
-}
-
-TEST(HostFiles, DeletesWhatMatchesAndGivesTheFirstError) {
+TEST(HostFiles, DeletesWhatDosSeesAndSaysWhyNot) {
   const delete_case cases[] = {
-      {"every regular file that matches, whatever its case",
-       {"nodelist.300", "NodeList.310", "nodelist.toolong", "nodelist.", "nodediff.300",
-        "nodelist"},
-       [] { std::filesystem::create_directory("nodelist.320"); },
-       "nodelist.*",
-       machine::no_error,
-       {"nodelist.toolong", "nodelist.", "nodediff.300", "nodelist.320"}},
       {"a name in mixed case is found by reading the folder",
        {"NodeList.300", "nodelist.310"},
        nullptr,
        "nodelist.300",
-       machine::no_error,
+       0,
+       "",
        {"nodelist.310"}},
       {"a name in capitals finds one in small letters",
        {"NodeList.300", "nodelist.310"},
        nullptr,
        "NODELIST.310",
-       machine::no_error,
+       0,
+       "",
        {"NodeList.300"}},
       {"trailing blanks are padding",
        {"nodelist.12", "nodelist.120"},
        nullptr,
        "nodelist.12 ",
-       machine::no_error,
+       0,
+       "",
        {"nodelist.120"}},
       {"no match is file not found",
        {"nodelist.300"},
        nullptr,
        "nodelist.301",
-       machine::file_not_found,
+       error_numbers::file_not_found,
+       "tarnsweep: cannot delete nodelist.301: no such file\n",
        {"nodelist.300"}},
       {"a file its owner may not write is read-only, even for root",
        {"nodelist.300"},
        [] { chmod("nodelist.300", 0444); },
-       "nodelist.*",
-       machine::access_denied,
+       "nodelist.300",
+       error_numbers::access_denied,
+       "tarnsweep: cannot delete nodelist.300: read-only (its owner may not write it)\n",
        {"nodelist.300"}},
-      {"the folder part is kept",
-       {"sub/nodelist.300", "nodelist.300"},
+      {"a folder is no file",
+       {},
+       [] { std::filesystem::create_directory("nodelist.320"); },
+       "nodelist.320",
+       error_numbers::file_not_found,
+       "tarnsweep: cannot delete nodelist.320: no such file\n",
+       {"nodelist.320"}},
+      {"of two names that differ in case DOS sees the first in byte order",
+       {"nodelist.300", "NODELIST.300"},
        nullptr,
-       "sub\\nodelist.*",
-       machine::no_error,
-       {"sub", "nodelist.300"}},
-      {"a missing folder is path not found",
-       {"nodelist.300"},
-       nullptr,
-       "missing\\nodelist.*",
-       machine::path_not_found,
+       "nodelist.300",
+       0,
+       "",
        {"nodelist.300"}},
   };
   for (const delete_case& c : cases) {
-    host_folder t;
-    for (const std::string& f : c.files) {
-      const std::filesystem::path folder = std::filesystem::path(f).parent_path();
-      if (!folder.empty()) std::filesystem::create_directories(folder);
-      t.write(f);
-    }
+    temp_folder t;
+    for (const std::string& f : c.files) t.write(f);
     if (c.setup) c.setup();
-    EXPECT_EQ(delete_all(c.pattern), c.error) << c.name;
-    EXPECT_EQ(tree(), c.left) << c.name;
+    const outcome r = in_child([&] { delete_copy(c.copy); });
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(r.err, c.exit_code == 0 ? "" : failure_text(c.exit_code, c.line)) << c.name;
+    EXPECT_EQ(t.names(), c.left) << c.name;
   }
 }
 
-TEST(HostFiles, OfTwoNamesThatDifferInCaseDosSeesTheFirstInByteOrder) {
-  host_folder t;
-  t.write("nodelist.300", "lower");
-  t.write("NODELIST.300", "upper");
-  char found[13];
-  ASSERT_EQ(machine::find_first("nodelist.*", found), machine::no_error);
-  EXPECT_STREQ(found, "NODELIST.300");
-  EXPECT_EQ(machine::find_next(found), machine::no_more_files);
-  EXPECT_EQ(machine::remove("nodelist.300"), machine::no_error);
-  EXPECT_EQ(t.names(), names{"nodelist.300"});
-}
-
-TEST(HostFiles, RemovingNoFileIsFileNotFound) {
-  host_folder t;
-  t.write("nodelist.300");
-  EXPECT_EQ(machine::remove("nodelist.301"), machine::file_not_found);
+TEST(HostFiles, AListingLeftBehindIsDeletedWhereItIsThere) {
+  temp_folder t;
+  t.write("NEWESTNL.$$$");
+  const auto stale = [] { platform::delete_if_present("newestnl.$$$", 12, 1); };
+  EXPECT_EQ(in_child(stale).exit_code, 0);
+  EXPECT_EQ(t.names(), names{});
+  EXPECT_EQ(in_child(stale).exit_code, 0);
 }
 
 TEST(HostFiles, LinksAreNeitherSeenNorFollowed) {
-  host_folder t;
+  temp_folder t;
   std::filesystem::create_directory("outside");
   t.write("outside/nodelist.300", "keep");
   symlink("outside/nodelist.300", "nodelist.300");
-  symlink("outside", "sub");
-  char found[13];
-  EXPECT_EQ(machine::find_first("nodelist.*", found), machine::file_not_found);
-  EXPECT_EQ(machine::remove("nodelist.300"), machine::file_not_found);
-  // A folder part that is a link is not followed either.
-  EXPECT_EQ(machine::find_first("sub\\nodelist.*", found), machine::path_not_found);
-  std::filesystem::create_directory("outside/deeper");
-  EXPECT_EQ(machine::find_first("sub\\deeper\\nodelist.*", found), machine::path_not_found);
+  const outcome look = in_child([] { std::printf("%d", platform::is_copy("nodelist.300", 1)); });
+  EXPECT_EQ(look.out, "0");
+  EXPECT_EQ(in_child([] { delete_copy("nodelist.300"); }).exit_code, error_numbers::file_not_found);
   EXPECT_EQ(t.read("outside/nodelist.300"), "keep");
-  EXPECT_EQ(t.names(), (names{"outside", "nodelist.300", "sub"}));
+  EXPECT_EQ(t.names(), (names{"outside", "nodelist.300"}));
 }
 
-TEST(HostFiles, OpenTakesTheNameInCapitalsAndGivesTheSize) {
-  host_folder t;
+TEST(HostFiles, OpenTakesTheNameInAnyCaseAndGivesTheSize) {
+  temp_folder t;
   t.write("newestnl.$$$", "0123456789");
-  platform::file_handle h = 0;
-  ASSERT_EQ(machine::open_read("NEWESTNL.$$$", &h), 0);
-  uint32_t size = 0;
-  ASSERT_EQ(machine::file_size(h, &size), 0);
-  EXPECT_EQ(size, 10u);
-  char buffer[128];
-  uint16_t n = 0;
-  ASSERT_EQ(machine::read(h, buffer, 128, &n), 0);
-  EXPECT_EQ(std::string(buffer, n), "0123456789");
-  ASSERT_EQ(machine::read(h, buffer, 128, &n), 0);
-  EXPECT_EQ(n, 0);
-  EXPECT_EQ(machine::close(h), machine::no_error);
-  EXPECT_EQ(machine::close(h), machine::handle_not_valid);
-  EXPECT_EQ(machine::open_read("MISSING.$$$", &h), machine::file_not_found);
+  const outcome r = in_child([] {
+    uint32_t size = 0;
+    const platform::file_handle h = platform::open_input("NEWESTNL.$$$", &size, 1);
+    char buffer[128];
+    const uint16_t n = platform::read_bytes(h, buffer, 128, 2);
+    const uint16_t more = platform::read_bytes(h, buffer + n, 128, 2);
+    std::printf("%u %.*s %u", size, n, buffer, more);
+    std::fflush(stdout);
+    platform::close_file(h, 3);
+    platform::close_file(h, 4);
+  });
+  EXPECT_EQ(r.out, "10 0123456789 0");
+  // A second close of the handle fails: it is no longer open.
+  EXPECT_EQ(r.exit_code, error_numbers::another_dos_error);
+  const outcome missing = in_child([] {
+    uint32_t size = 0;
+    platform::open_input("MISSING.$$$", &size, 1);
+  });
+  EXPECT_EQ(missing.exit_code, error_numbers::file_not_found);
+  EXPECT_EQ(missing.err, failure_text(error_numbers::file_not_found,
+                                      "tarnsweep: cannot open missing.$$$: no such file\n"));
 }
 
 TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
-  host_folder t;
+  temp_folder t;
   std::string bytes;
   for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   t.write("LIST", bytes);
-  platform::file_handle h = 0;
-  ASSERT_EQ(machine::open_read("LIST", &h), 0);
-  uint32_t size = 0;
-  ASSERT_EQ(machine::file_size(h, &size), 0);
-  std::string read_back;
-  char buffer[128];
-  uint16_t n = 0;
-  do {
-    ASSERT_EQ(machine::read(h, buffer, 128, &n), 0);
-    read_back.append(buffer, n);
-    if (read_back.size() < bytes.size()) {
-      ASSERT_EQ(n, 128);
-    }
-  } while (n != 0);
-  EXPECT_EQ(read_back, bytes);
-  EXPECT_EQ(machine::close(h), 0);
+  const outcome r = in_child([] {
+    uint32_t size = 0;
+    const platform::file_handle h = platform::open_input("LIST", &size, 1);
+    char buffer[128];
+    uint16_t n = 0;
+    std::string read_back;
+    do {
+      n = platform::read_bytes(h, buffer, 128, 2);
+      read_back.append(buffer, n);
+      // Every block but the last is whole.
+      if (n != 128 && read_back.size() < size) _exit(99);
+    } while (n != 0);
+    std::fwrite(read_back.data(), 1, read_back.size(), stdout);
+    platform::close_file(h, 3);
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, bytes);
 }
 
-// Each host error as the DOS error code it stands for; the device errors are
-// recorded as the critical-error handler records them, the call itself
-// reported as a success. No test folder meets EROFS or EIO, so each is
-// handed to the mapping directly.
-struct errno_case {
-  int host_error;
-  uint16_t dos_error;
-  int device_error;  // -1: none recorded
-};
-
-TEST(HostErrors, EachErrnoAsItsDosCodeOrADeviceError) {
-  const errno_case cases[] = {
-      {0, machine::no_error, -1},
-      {ENOENT, machine::file_not_found, -1},
-      {ENOTDIR, machine::path_not_found, -1},
-      {ELOOP, machine::path_not_found, -1},
-      {ENAMETOOLONG, machine::path_not_found, -1},
-      {EMFILE, machine::too_many_open_files, -1},
-      {ENFILE, machine::too_many_open_files, -1},
-      {EACCES, machine::access_denied, -1},
-      {EPERM, machine::access_denied, -1},
-      {EISDIR, machine::access_denied, -1},
-      {ETXTBSY, machine::access_denied, -1},
-      {EBADF, machine::handle_not_valid, -1},
-      {ENOMEM, machine::not_enough_memory, -1},
-      {E2BIG, machine::not_enough_memory, -1},
-      {ENOEXEC, machine::format_not_valid, -1},
-      {EXDEV, machine::not_same_device, -1},
-      {EROFS, machine::no_error, machine::device_write_protected},
-      {EIO, machine::no_error, machine::device_general_failure},
-      {ENOSPC, machine::function_not_valid, -1},
+// Each host error as the error number the failure report gives.
+TEST(HostErrors, EachErrnoAsItsErrorNumber) {
+  const struct {
+    int host_error;
+    uint16_t number;
+  } cases[] = {
+      {ENOENT, 53}, {ENOTDIR, 76}, {ELOOP, 76},  {ENAMETOOLONG, 76}, {EMFILE, 67}, {ENFILE, 67},
+      {EACCES, 75}, {EPERM, 75},   {EISDIR, 75}, {ETXTBSY, 75},      {EBADF, 51},  {ENOMEM, 7},
+      {E2BIG, 7},   {ENOEXEC, 51}, {EXDEV, 74},  {EROFS, 70},        {EIO, 57},    {ENOSPC, 51},
   };
-  for (const errno_case& c : cases) {
-    machine::clear_device_error();
-    EXPECT_EQ(host_errors::dos_code_or_device_error(c.host_error), c.dos_error) << c.host_error;
-    uint8_t device = 0xFF;
-    EXPECT_EQ(machine::device_error(&device), c.device_error >= 0) << c.host_error;
-    if (c.device_error >= 0) {
-      EXPECT_EQ(device, c.device_error) << c.host_error;
-    }
+  for (const auto& c : cases) {
+    EXPECT_EQ(posix_host::error_number(c.host_error), c.number) << c.host_error;
   }
-  machine::clear_device_error();
 }
 
-TEST(HostCommand, StartFailuresAsDosCodes) {
-  host_folder t;
-  const uint8_t tail[] = {3 + 3, '/', 'C', ' ', 'd', 'i', 'r', '\r'};
+// Captures the listing with COMSPEC set to comspec, in a child.
+outcome capture_with(const std::string& comspec) {
+  return in_child([&] {
+    setenv("COMSPEC", comspec.c_str(), 1);
+    uint32_t size = 0;
+    platform::capture_listing("dir nodelist.* > newestnl.$$$", "newestnl.$$$", &size, 1, 2);
+  });
+}
+
+TEST(HostCommand, StartFailuresAsErrorNumbers) {
+  temp_folder t;
   t.write("not-a-program", "plain text");
   chmod("not-a-program", 0644);
-  EXPECT_EQ(machine::exec((t.path() + "/missing").c_str(), tail), machine::file_not_found);
-  EXPECT_EQ(machine::exec((t.path() + "/nowhere/shell").c_str(), tail), machine::path_not_found);
+  EXPECT_EQ(capture_with(t.path() + "/missing").exit_code, error_numbers::file_not_found);
+  EXPECT_EQ(capture_with(t.path() + "/nowhere/shell").exit_code, error_numbers::path_not_found);
   if (geteuid() != 0) {
-    EXPECT_EQ(machine::exec((t.path() + "/not-a-program").c_str(), tail), machine::access_denied);
+    EXPECT_EQ(capture_with(t.path() + "/not-a-program").exit_code, error_numbers::access_denied);
   }
   // A path of any length the host allows names the interpreter.
   const std::string long_path = "/" + std::string(200, 'd') + "/" + std::string(200, 's');
-  setenv("COMSPEC", long_path.c_str(), 1);
-  EXPECT_EQ(std::string(machine::command_interpreter()), long_path);
+  EXPECT_EQ(capture_with(long_path).err,
+            failure_text(error_numbers::path_not_found,
+                         "tarnsweep: cannot run " + long_path + ": No such file or directory\n"));
 }
 
 TEST(HostCommand, TheInterpreterGetsSlashCAndTheTextAsTwoArguments) {
-  host_folder t;
-  t.write("shell", "#!/bin/sh\nprintf '%s|' \"$@\" > args\n");
+  temp_folder t;
+  t.write("shell", "#!/bin/sh\nprintf '%s|' \"$@\" > args\necho listed > newestnl.\\$\\$\\$\n");
   chmod("shell", 0755);
-  const std::string text = "dir nodelist.* > newestnl.$$$";
-  std::vector<uint8_t> tail = {static_cast<uint8_t>(3 + text.size()), '/', 'C', ' '};
-  tail.insert(tail.end(), text.begin(), text.end());
-  tail.push_back('\r');
-  EXPECT_EQ(machine::exec((t.path() + "/shell").c_str(), tail.data()), 0);
+  EXPECT_EQ(capture_with(t.path() + "/shell").exit_code, 0);
   EXPECT_EQ(t.read("args"), "/C|dir nodelist.* > newestnl.$$$|");
+}
+
+TEST(HostCommand, WithoutComspecTheListingIsMadeInMemory) {
+  temp_folder t;
+  t.write("nodelist.300");
+  const outcome r = in_child([] {
+    unsetenv("COMSPEC");
+    uint32_t size = 0;
+    const platform::file_handle h =
+        platform::capture_listing("dir nodelist.* > newestnl.$$$", "newestnl.$$$", &size, 1, 2);
+    std::string bytes(size, '\0');
+    std::printf("%u", platform::read_bytes(h, bytes.data(), static_cast<uint16_t>(size), 3));
+    platform::discard_listing(h, "newestnl.$$$", 4, 5);
+    std::printf(" %s", bytes.find("NODELIST 300") != std::string::npos ? "listed" : "missing");
+  });
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(" listed"), std::string::npos) << r.out;
+  EXPECT_EQ(t.names(), names{"nodelist.300"});
 }
 
 TEST(Glyphs, CodePage437InUtf8) {

@@ -331,15 +331,16 @@ void report_out(const char* text, uint16_t length) {
   text_screen::draw_report<sim::video_bios>(text, length);
 }
 
-void explain_failure(uint16_t, location) {}
+void explain_failure(const failure_words&) {}
 
 void keep_copy(const char* name, uint16_t length) {
   the_pc->kept.push_back(std::string(name, length));
 }
 
-void copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
+failure_words copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
   sim::log("too far apart " + std::string(older) + " " + std::string(newer) + " " +
            std::to_string(distance));
+  return {};
 }
 
 uint8_t dos_major_version() {
@@ -547,22 +548,6 @@ uint16_t remove(const char* path) {
     return no_error;
   }
   return file_not_found;
-}
-
-bool dry_run() {
-  return false;
-}
-
-// As remove, short of removing: the same answer, nothing changed.
-uint16_t check_removal(const char* path) {
-  sim::log("check removal " + std::string(path));
-  const sim::file* f = sim::find_file(std::string(dos_names::name_part(path)));
-  if (f == nullptr) return file_not_found;
-  return f->read_only || f->folder ? access_denied : no_error;
-}
-
-void copy_deleted(const char* name, uint16_t length) {
-  the_pc->deleted_copies.push_back(std::string(name, length));
 }
 
 uint16_t look_up(const char* name, uint8_t* attribute, uint32_t* size) {

@@ -112,9 +112,8 @@ struct pc {
   std::vector<std::string> closed;
   // The copy the rule kept, as it told at the end of each pass ("" for none).
   std::vector<std::string> kept;
-  // Each name the rule looked up, and each copy it deleted, in order.
+  // Each name the rule looked up, in order.
   std::vector<std::string> looked_up;
-  std::vector<std::string> deleted_copies;
 
   std::vector<fault> faults;
   // One line per call, with its arguments and result; the teletype calls

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const auto [left, code] = judge(lines, seed);
-  FUZZ_CHECK(code == (unclear ? error_copies_too_far_apart : 0), "exit code %d", code);
+  FUZZ_CHECK(code == (unclear ? error_numbers::copies_too_far_apart : 0), "exit code %d", code);
   FUZZ_CHECK(left == expected, "%zu files left, %zu expected", left.size(), expected.size());
   FUZZ_CHECK(unclear || copies.empty() || newest != 0, "no newest of %zu copies", copies.size());
 

@@ -1,7 +1,8 @@
-// The run copy a byte at a time, for real mode: there it is both the smaller
-// code and no slower than anything wider, which 16-bit code would have to
-// build from 16-bit pieces.
+// The run copy, a byte at a time: in real mode the smaller code and no slower
+// than anything wider, and on a host fast enough for any listing of copies,
+// which names at most 366 of them.
 #include "prune/line_stop.h"
+
 #include "prune/listing.h"
 
 using ascii::carriage_return;

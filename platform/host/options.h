@@ -1,9 +1,9 @@
-// How the command line asks the Linux host to run the program: the core
-// runs the same in every mode; what changes is what the host shows and
-// whether it removes the copies the rule gives up.
+// How the command line asks a host to run the program: the core runs the
+// same in every mode; what changes is what the host shows and whether it
+// removes the copies the rule gives up.
 #pragma once
 
-namespace run_mode {
+namespace host {
 
 struct options {
   // No banner and no "Done."; a failure report still shows.
@@ -15,6 +15,4 @@ struct options {
   bool verbose = false;
 };
 
-void set(const options& o);
-
-}  // namespace run_mode
+}  // namespace host

@@ -1,6 +1,6 @@
-// The folder view: which host file a DOS name stands for, before and after
+// The folder as DOS sees it: which host file a DOS name stands for, before and after
 // deletions, in a temporary folder.
-#include "platform/posix/dos_view.h"
+#include "platform/posix/folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,22 +32,29 @@ struct view_case {
   std::set<std::string> left;
 };
 
-std::string joined(const std::vector<dos_view::entry*>& entries) {
+// The file DOS sees under each name, by its host name.
+std::string joined(const std::vector<host_folder::dos_file*>& names) {
   std::string out;
-  for (const dos_view::entry* e : entries) out += (out.empty() ? "" : " ") + e->real_name;
+  for (host_folder::dos_file* d : names) out += (out.empty() ? "" : " ") + d->seen()->name;
   return out;
 }
 
-std::string run_step(dos_view::folder& f, const step& s) {
+// The file DOS sees under name, searched for in mixed case too.
+host_folder::file* seen(host_folder::view& f, const std::string& name) {
+  host_folder::dos_file* d = f.named(name, true);
+  return d == nullptr ? nullptr : d->seen();
+}
+
+std::string run_step(host_folder::view& f, const step& s) {
   switch (s.what) {
     case op::find: {
-      const dos_view::entry* e = f.find(s.name);
-      return e == nullptr ? "" : e->real_name;
+      const host_folder::file* e = seen(f, s.name);
+      return e == nullptr ? "" : e->name;
     }
     case op::remove: {
-      dos_view::entry* e = f.find(s.name);
+      host_folder::file* e = seen(f, s.name);
       if (e == nullptr || f.remove(*e) != 0) return "";
-      return e->real_name;
+      return e->name;
     }
     case op::match:
       return joined(f.matching(s.name));
@@ -81,7 +88,7 @@ std::vector<step> operator+(std::vector<step> a, const std::vector<step>& b) {
   return a;
 }
 
-TEST(DosView, FindsWhatDosWouldSee) {
+TEST(HostFolder, FindsWhatDosWouldSee) {
   const std::vector<std::string> mixed = numbered("NODElist.%03d", 1, 20);
   const std::vector<std::string> lower = numbered("nodelist.%03d", 1, 20);
   const view_case cases[] = {
@@ -127,16 +134,21 @@ TEST(DosView, FindsWhatDosWouldSee) {
         {op::remove, "nodelist.300", ""},
         {op::match, "nodelist.*", "nodelist.310"}},
        {"nodelist.310"}},
-      // A name found by asking for it stands for its form from then on,
-      // though the folder read holds a name first in byte order.
-      {"a name found by asking stays what find sees",
+      // The folder is read for a name only where none of its three forms is
+      // there; from then on the reading answers, and it sees the first of
+      // the names in byte order.
+      {"a name found by asking gives way to the reading",
        {"nodeLIST.300", "NODElist.300"},
        {{op::find, "nodeLIST.300", "nodeLIST.300"},
         {op::match, "nodelist.*", "NODElist.300"},
-        {op::remove, "nodelist.300", "nodeLIST.300"},
-        {op::find, "NODElist.300", ""},
-        {op::match, "nodelist.*", "NODElist.300"}},
-       {"NODElist.300"}},
+        {op::remove, "nodelist.300", "NODElist.300"},
+        {op::find, "nodeLIST.300", ""},
+        {op::match, "nodelist.*", ""}},
+       {"nodeLIST.300"}},
+      {"a name outside the reading is still asked for",
+       {"nodelist.300", "NEWESTNL.$$$"},
+       {{op::match, "nodelist.*", "nodelist.300"}, {op::find, "newestnl.$$$", "NEWESTNL.$$$"}},
+       {"nodelist.300", "NEWESTNL.$$$"}},
       {"a listing in the order of the DOS names, whatever the case",
        {"NODELIST.190", "nodelist.120", "NodeList.150", "nodelist.12", "NODELIST.2"},
        {{op::match, "nodelist.*", "nodelist.12 nodelist.120 NodeList.150 NODELIST.190 NODELIST.2"}},
@@ -161,7 +173,7 @@ TEST(DosView, FindsWhatDosWouldSee) {
         t.write(f, f);
       }
     }
-    dos_view::folder f{""};
+    host_folder::view f;
     ASSERT_EQ(f.error(), 0);
     for (const step& s : c.steps) {
       EXPECT_EQ(run_step(f, s), s.expected) << s.name;
@@ -172,7 +184,7 @@ TEST(DosView, FindsWhatDosWouldSee) {
 
 // Every byte as a name of its own: the view sees those that DOS allows in
 // names, printable and not one of the reserved ones.
-TEST(DosView, SeesTheNamesOfBytesThatDosAllows) {
+TEST(HostFolder, SeesTheNamesOfBytesThatDosAllows) {
   temp_folder t;
   const std::string reserved = "\"*+,./:;<=>?[\\]| ";
   std::string expected;
@@ -185,14 +197,14 @@ TEST(DosView, SeesTheNamesOfBytesThatDosAllows) {
     t.write(name);
     if (allowed) expected += (expected.empty() ? "" : " ") + name;
   }
-  dos_view::folder f{""};
+  host_folder::view f;
   EXPECT_EQ(joined(f.matching("*.*")), expected);
 }
 
 // Reading a folder for some patterns keeps the names that are valid and
 // match one of them, as the plain rules say, though most names are ruled out
-// after their first bytes.
-TEST(DosView, ReadingForPatternsKeepsTheNamesThatMatchOne) {
+// after their first bytes. The view reads for one pattern, the first.
+TEST(HostFolder, ReadingForPatternsKeepsTheNamesThatMatchOne) {
   const std::vector<std::string> names = {
       "nodelist.300", "NODELIST.31",  "nodelist",     "nodediff.300", "newestnl.$$$",
       "n.300",        "nodelis.310",  "F000001.DAT",  "nodelistx.30", "nodelist.3000",
@@ -206,8 +218,6 @@ TEST(DosView, ReadingForPatternsKeepsTheNamesThatMatchOne) {
     std::vector<dos_names::directory_name> forms;
     for (const std::string& p : patterns) forms.push_back(dos_names::directory_form(p));
     temp_folder t;
-    dos_view::folder f{""};
-    for (const std::string& p : patterns) f.only_for(p);
     std::vector<std::string> kept;
     for (const std::string& name : names) {
       bool wanted = dos_names::valid_83(name) && patterns.empty();
@@ -219,8 +229,10 @@ TEST(DosView, ReadingForPatternsKeepsTheNamesThatMatchOne) {
           << name << " for " << patterns.size() << " patterns";
       if (wanted) {
         EXPECT_EQ(form, dos_names::directory_form(name)) << name;
-        kept.push_back(name);
       }
+      const bool read = dos_names::valid_83(name) &&
+                        dos_names::matches(patterns.empty() ? "*.*" : patterns[0], name);
+      if (read) kept.push_back(name);
       t.write(name);
     }
     // Listed in the order of the DOS names.
@@ -229,7 +241,9 @@ TEST(DosView, ReadingForPatternsKeepsTheNamesThatMatchOne) {
     });
     std::string listed;
     for (const std::string& n : kept) listed += (listed.empty() ? "" : " ") + n;
-    EXPECT_EQ(joined(f.matching("*.*")), listed) << patterns.size() << " patterns";
+    host_folder::view f;
+    EXPECT_EQ(joined(f.matching(patterns.empty() ? "*.*" : patterns[0])), listed)
+        << patterns.size() << " patterns";
   }
 }
 

@@ -1,0 +1,27 @@
+// The error numbers of the failure report, which are also the exit codes.
+// The DOS adapter reaches most of them through the tables of run/failure.h;
+// a host that speaks its own system's errors names them here, and the
+// program's own refusals name theirs.
+#pragma once
+
+#include <stdint.h>
+
+namespace error_numbers {
+
+constexpr uint16_t usage = 2;
+constexpr uint16_t no_comspec = 5;
+constexpr uint16_t not_enough_memory = 7;
+constexpr uint16_t another_dos_error = 51;
+constexpr uint16_t file_not_found = 53;
+constexpr uint16_t device_general_failure = 57;
+// The listing holds no line: the command interpreter wrote nothing.
+constexpr uint16_t read_past_end = 62;
+constexpr uint16_t too_many_open_files = 67;
+constexpr uint16_t write_protected = 70;
+constexpr uint16_t not_same_device = 74;
+constexpr uint16_t access_denied = 75;
+constexpr uint16_t path_not_found = 76;
+// Two copies lie so far apart that neither can be told the newer.
+constexpr uint16_t copies_too_far_apart = 80;
+
+}  // namespace error_numbers
