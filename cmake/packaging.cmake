@@ -134,6 +134,11 @@ if(TARNSWEEP_DOS)
 endif()
 # Each generator packs its own components (cmake/cpack-generators.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-generators.cmake)
+# The same bytes whatever the umask of the build: every folder in the
+# packages 0755 (cmake/package-modes.cmake) and the members of the .deb 0644
+# (cmake/deb-member-modes.cmake); files take 0644 or 0755 from install().
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb-member-modes.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
@@ -183,7 +188,8 @@ if(TARNSWEEP_TESTS)
     manual_page_passes_mandoc_lint
     exit_code_tables_agree
     packages_are_the_same_bytes_from_two_build_folders
-    package_times_are_the_date_of_the_sources)
+    package_times_are_the_date_of_the_sources
+    package_modes_are_the_same_under_any_umask)
   if(TARNSWEEP_DOS)
     list(APPEND package_scenarios
       dos_zip_holds_exactly_the_program_and_its_texts
