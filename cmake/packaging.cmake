@@ -127,7 +127,7 @@ endif()
 set(CPACK_PACKAGE_NAME tarnsweep)
 set(CPACK_PACKAGE_VENDOR "the TARNSWEEP authors")
 set(CPACK_PACKAGE_CONTACT "${TARNSWEEP_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the newest nodelist copy, deletes the older ones")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the newest FidoNet nodelist copy, deletes the older ones")
 set(CPACK_GENERATOR DEB)
 if(TARNSWEEP_DOS)
   list(APPEND CPACK_GENERATOR ZIP)
@@ -148,12 +148,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_LINUX_DESCRIPTION
-"Run in a folder of dated nodelist copies named nodelist.NNN, NNN the day
-of the year, tarnsweep keeps the newest copy and deletes the older ones,
-taking two day numbers 100 or more apart as a turn of the year. No other
-file is touched. It lists the folder the way DOS does, through a command
-interpreter of its own that writes the listing of the DOS 3 dir, and its
-exit code is the error number of a failure, for cron and systemd timers.")
+"The nodelist is the list of the systems of FidoNet, the network of bulletin
+board systems; it is published as nodelist.NNN, NNN the day of the year it
+was issued. Run in a folder of such dated copies, tarnsweep keeps the
+newest copy and deletes the older ones, taking two day numbers 100 or more
+apart as a turn of the year. No other file is touched. It lists the folder
+the way DOS does, through a command interpreter of its own that writes the
+listing of the DOS 3 dir, and its exit code is the error number of a
+failure, for cron and systemd timers.")
 
 if(TARNSWEEP_DOS)
   set(CPACK_ARCHIVE_DOS_FILE_NAME ${dos_zip})

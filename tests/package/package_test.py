@@ -65,8 +65,12 @@ FREEDOS_FILES = {
 FREEDOS_FOLDERS = ["APPINFO/", "BIN/", "DOC/", "DOC/TARNSWEP/"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Original-site", "Platforms", "Copying-policy"]
-# The error numbers a failure report can give, as the manuals list them.
-ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81]
+# The error numbers a failure report can give, as the manuals list them:
+# README and the manual page all of them, the DOS manual those DOS can give,
+# without the ones only the Linux program gives.
+ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 61, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81, 84, 85]
+LINUX_ONLY_ERROR_NUMBERS = [61, 84, 85]
+DOS_ERROR_NUMBERS = [n for n in ERROR_NUMBERS if n not in LINUX_ONLY_ERROR_NUMBERS]
 
 failures = []
 
@@ -833,8 +837,9 @@ def exit_code_tables_agree(work):
         "doc/TARNSWEP.TXT": [int(n) for n in re.findall(r"^ +(\d+)  \S", txt, re.M)],
         "README.md": [int(n) for n in re.findall(r"^\| (\d+) \|", readme, re.M)],
     }
+    wanted = {"doc/TARNSWEP.TXT": DOS_ERROR_NUMBERS}
     for where, numbers in tables.items():
-        expect_equal(numbers, ERROR_NUMBERS, "error numbers in " + where)
+        expect_equal(numbers, wanted.get(where, ERROR_NUMBERS), "error numbers in " + where)
 
 
 SCENARIOS = [
