@@ -189,6 +189,7 @@ if(TARNSWEEP_TESTS)
     source_date_comes_from_the_environment_git_or_the_changelog
     manual_page_passes_mandoc_lint
     exit_code_tables_agree
+    pgm_ctr_lists_name_every_location
     packages_are_the_same_bytes_from_two_build_folders
     package_times_are_the_date_of_the_sources
     package_modes_are_the_same_under_any_umask)

@@ -842,6 +842,30 @@ def exit_code_tables_agree(work):
         expect_equal(numbers, wanted.get(where, ERROR_NUMBERS), "error numbers in " + where)
 
 
+def pgm_ctr_lists_name_every_location(work):
+    # Every location of base/locations.h, in hex there and in decimal in the
+    # report, has its entry in the manual page's DIAGNOSTICS and in the DOS
+    # manual's PGM-CTR, and neither names one the program does not have.
+    with open(os.path.join(SOURCE, "base/locations.h")) as f:
+        locations = sorted(int(v, 16) for v in re.findall(r"^\s*X\(\w+, (0x[0-9A-Fa-f]+)\)",
+                                                          f.read(), re.M))
+    expect(len(locations) >= 10, "locations read from base/locations.h: %r" % locations)
+    with open(os.path.join(SOURCE, "doc/tarnsweep.1")) as f:
+        man = f.read()
+    with open(os.path.join(SOURCE, "doc/TARNSWEP.TXT")) as f:
+        txt = f.read()
+    man = man[man.index(".SH DIAGNOSTICS\n"):]
+    man = man[:man.index("\n.SH ")]
+    txt = txt[txt.index("PGM-CTR\n---"):]
+    txt = txt[:txt.index("\n\n\n")] if "\n\n\n" in txt else txt
+    lists = {
+        "doc/tarnsweep.1 DIAGNOSTICS": re.findall(r"^\.TP.*\n\.B (\d+)$", man, re.M),
+        "doc/TARNSWEP.TXT PGM-CTR": re.findall(r"^  (\d+)  \S", txt, re.M),
+    }
+    for where, numbers in lists.items():
+        expect_equal(sorted(int(n) for n in numbers), locations, "the pgm-ctr values in " + where)
+
+
 SCENARIOS = [
     install_lays_out_the_linux_files_only,
     installed_program_prunes_without_comspec,
@@ -867,6 +891,7 @@ SCENARIOS = [
     freedos_lsm_has_its_fields,
     manual_page_passes_mandoc_lint,
     exit_code_tables_agree,
+    pgm_ctr_lists_name_every_location,
 ]
 
 
