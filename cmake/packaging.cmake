@@ -127,13 +127,18 @@ endif()
 set(CPACK_PACKAGE_NAME tarnsweep)
 set(CPACK_PACKAGE_VENDOR "the TARNSWEEP authors")
 set(CPACK_PACKAGE_CONTACT "${TARNSWEEP_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the newest nodelist copy, deletes the older ones")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the newest FidoNet nodelist copy, deletes the older ones")
 set(CPACK_GENERATOR DEB)
 if(TARNSWEEP_DOS)
   list(APPEND CPACK_GENERATOR ZIP)
 endif()
 # Each generator packs its own components (cmake/cpack-generators.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-generators.cmake)
+# The same bytes whatever the umask of the build: every folder in the
+# packages 0755 (cmake/package-modes.cmake) and the members of the .deb 0644
+# (cmake/deb-member-modes.cmake); files take 0644 or 0755 from install().
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb-member-modes.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
@@ -143,12 +148,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_LINUX_DESCRIPTION
-"Run in a folder of dated nodelist copies named nodelist.NNN, NNN the day
-of the year, tarnsweep keeps the newest copy and deletes the older ones,
-taking two day numbers 100 or more apart as a turn of the year. No other
-file is touched. It lists the folder the way DOS does, through a command
-interpreter of its own that writes the listing of the DOS 3 dir, and its
-exit code is the error number of a failure, for cron and systemd timers.")
+"The nodelist is the list of the systems of FidoNet, the network of bulletin
+board systems; it is published as nodelist.NNN, NNN the day of the year it
+was issued. Run in a folder of such dated copies, tarnsweep keeps the
+newest copy and deletes the older ones, taking two day numbers 100 or more
+apart as a turn of the year. No other file is touched. It lists the folder
+the way DOS does, through a command interpreter of its own that writes the
+listing of the DOS 3 dir, and its exit code is the error number of a
+failure, for cron and systemd timers.")
 
 if(TARNSWEEP_DOS)
   set(CPACK_ARCHIVE_DOS_FILE_NAME ${dos_zip})
@@ -182,8 +189,10 @@ if(TARNSWEEP_TESTS)
     source_date_comes_from_the_environment_git_or_the_changelog
     manual_page_passes_mandoc_lint
     exit_code_tables_agree
+    pgm_ctr_lists_name_every_location
     packages_are_the_same_bytes_from_two_build_folders
-    package_times_are_the_date_of_the_sources)
+    package_times_are_the_date_of_the_sources
+    package_modes_are_the_same_under_any_umask)
   if(TARNSWEEP_DOS)
     list(APPEND package_scenarios
       dos_zip_holds_exactly_the_program_and_its_texts

@@ -426,6 +426,45 @@ def too_little_memory_is_refused(build):
 
 
 
+# The nightly batch file of TARNSWEP.TXT, guarded by a NEWESTNL.$$$ made
+# before the run: every run that starts deletes it, a run that completes
+# leaves none. It writes its verdict into VERDICT.TXT.
+GUARDED_BATCH = """echo x > NEWESTNL.$$$
+%s
+if errorlevel 1 goto failed
+if exist NEWESTNL.$$$ goto failed
+echo pruned> VERDICT.TXT
+goto verdict
+:failed
+echo failed> VERDICT.TXT
+:verdict"""
+
+
+def the_batch_guard_tells_a_run_dos_never_started(build):
+    # (what, how TARNSWEP is run, COMSPEC, the verdict, the files left)
+    rows = [
+        ("a whole run", "TARNSWEP", "C:\\STANDIN.COM", "pruned", ["NODELIST.310"]),
+        # The guard file goes at the start, and the interpreter writes none.
+        ("a failed run, no listing written", "TARNSWEP", "C:\\NOTHING.COM", "failed",
+         ["NODELIST.300", "NODELIST.310"]),
+        # loadfix keeps all but about 4 KiB taken, less than DOS needs to load
+        # the program at all, and ends with exit code 0, which stays.
+        ("DOS never started it", "loadfix -%d > NUL\r\nTARNSWEP" % (DOSBOX_FREE_KIB - 4),
+         "C:\\STANDIN.COM", "failed", ["NEWESTNL.$$$", "NODELIST.300", "NODELIST.310"]),
+    ]
+    runs = []
+    for what, command, comspec, verdict, left in rows:
+        run = Run(build, copies("300", "310"), GUARDED_BATCH % command, comspec=comspec)
+        expect_equal((run.read("VERDICT.TXT") or "").strip(), verdict, what + ": the verdict")
+        expect_equal([f for f in run.files() if f != "VERDICT.TXT"], left, what + ": files left")
+        runs.append(run)
+    never_started = runs[-1]
+    expect_equal(never_started.exit, "0", "DOS never started it: the exit code stays 0")
+    expect(not any(r.startswith("TARNSWEEP") for r in never_started.screen.rows),
+           "DOS never started it: no banner")
+    return runs
+
+
 def from_the_bottom_row_the_banner_scrolls(build):
     run = Run(build, copies("300", "310"), "TARNSWEP", before="echo.\r\n" * 24)
     expect_equal(run.screen.rows[14:25], BANNER + ["Done.", ""], "screen")
@@ -511,6 +550,7 @@ SCENARIOS = [
     redirected_standard_output_stays_empty,
     dos_1_is_refused,
     too_little_memory_is_refused,
+    the_batch_guard_tells_a_run_dos_never_started,
     from_the_bottom_row_the_banner_scrolls,
     from_the_bottom_row_the_report_stands_on_row_24,
     only_day_numbered_copies_count,

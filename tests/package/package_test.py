@@ -65,8 +65,12 @@ FREEDOS_FILES = {
 FREEDOS_FOLDERS = ["APPINFO/", "BIN/", "DOC/", "DOC/TARNSWEP/"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Original-site", "Platforms", "Copying-policy"]
-# The error numbers a failure report can give, as the manuals list them.
-ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81]
+# The error numbers a failure report can give, as the manuals list them:
+# README and the manual page all of them, the DOS manual those DOS can give,
+# without the ones only the Linux program gives.
+ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 61, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81, 84, 85]
+LINUX_ONLY_ERROR_NUMBERS = [61, 84, 85]
+DOS_ERROR_NUMBERS = [n for n in ERROR_NUMBERS if n not in LINUX_ONLY_ERROR_NUMBERS]
 
 failures = []
 
@@ -104,12 +108,12 @@ def install(work, *options):
     return prefix
 
 
-def cpack(work, *generator, build=None):
-    """Makes the packages of build (BUILD by default) into work/packages; the
-    names of the files made."""
+def cpack(work, *generator, build=None, umask=-1):
+    """Makes the packages of build (BUILD by default) into work/packages, under
+    umask where one is given; the names of the files made."""
     out = os.path.join(work, "packages")
     r = run(["cpack", "--config", os.path.join(build or BUILD, "CPackConfig.cmake"), "-B", out]
-            + list(generator), cwd=work)
+            + list(generator), cwd=work, umask=umask)
     expect_equal(r.returncode, 0, "cpack exit code (%s)" % r.stdout.decode()[-2000:])
     if r.returncode != 0:
         raise Failed("cpack failed")
@@ -165,9 +169,10 @@ def source_date(build=None):
     return int(m.group(1))
 
 
-def configure_like_build(folder, *options, source=SOURCE, env=None):
+def configure_like_build(folder, *options, source=SOURCE, env=None, umask=-1):
     """Configures a new build folder of source with the compiler, generator and
-    settings of BUILD, and options after them, without tests or fuzz targets."""
+    settings of BUILD, and options after them, without tests or fuzz targets,
+    under umask where one is given."""
     settings = cache()
     argv = ["cmake", "-S", source, "-B", folder, "-G", settings["CMAKE_GENERATOR"],
             "-DTARNSWEEP_TESTS=OFF", "-DTARNSWEEP_FUZZ=OFF"]
@@ -177,14 +182,14 @@ def configure_like_build(folder, *options, source=SOURCE, env=None):
                  "TARNSWEEP_REAL_MODE_NM"]:
         if settings.get(name):
             argv.append("-D%s=%s" % (name, settings[name]))
-    r = run(argv + list(options), env=env)
+    r = run(argv + list(options), env=env, umask=umask)
     expect_equal(r.returncode, 0, "configuring %s (%s)" % (folder, r.stderr.decode()[-2000:]))
     if r.returncode != 0:
         raise Failed("configure failed")
 
 
-def build_targets(folder, *targets):
-    r = run(["cmake", "--build", folder, "--target"] + list(targets))
+def build_targets(folder, *targets, umask=-1):
+    r = run(["cmake", "--build", folder, "--target"] + list(targets), umask=umask)
     expect_equal(r.returncode, 0, "building %s (%s)" % (folder, r.stdout.decode()[-2000:]))
     if r.returncode != 0:
         raise Failed("build failed")
@@ -612,6 +617,8 @@ def source_date_comes_from_the_environment_git_or_the_changelog(work):
 def packages_are_the_same_bytes_from_two_build_folders(work):
     # Two build folders at paths of different lengths, configured alike and
     # built at different times, must make the same packages, byte for byte.
+    # The second is configured, built and packed under umask 077, which
+    # makes its folders and files owner-only: the packages may not show it.
     targets = ["tarnsweep", "dosshell", "compressed_docs"]
     packages = [DEB]
     if DOS:
@@ -620,10 +627,11 @@ def packages_are_the_same_bytes_from_two_build_folders(work):
     else:
         print("note: TARNSWEEP_DOS is off in this build; only the .deb is compared")
     made = []
-    for i, folder in enumerate([os.path.join(work, "a", "build"),
-                                os.path.join(work, "bb", "cc", "longer-build-folder")]):
-        configure_like_build(folder)
-        build_targets(folder, *targets)
+    for i, (folder, umask) in enumerate([(os.path.join(work, "a", "build"), 0o022),
+                                         (os.path.join(work, "bb", "cc", "longer-build-folder"),
+                                          0o077)]):
+        configure_like_build(folder, umask=umask)
+        build_targets(folder, *targets, umask=umask)
         if i == 0:
             # The files of the first build are given a time of long ago, so
             # that a package which took the time of a file from its build
@@ -635,7 +643,7 @@ def packages_are_the_same_bytes_from_two_build_folders(work):
         out = os.path.join(work, "packages%d" % i)
         os.mkdir(out)
         run(["cpack", "--config", os.path.join(folder, "CPackConfig.cmake"), "-B", out],
-            cwd=out, check=True)
+            cwd=out, check=True, umask=umask)
         made.append(out)
     for name in packages:
         first, second = (os.path.join(out, name) for out in made)
@@ -671,7 +679,7 @@ def differences(first, second):
 
 
 def ar_members(path):
-    """The members of an ar archive (a .deb) as (name, mtime, data)."""
+    """The members of an ar archive (a .deb) as (name, mtime, data, mode)."""
     with open(path, "rb") as f:
         data = f.read()
     members = []
@@ -683,7 +691,7 @@ def ar_members(path):
         header = data[at:at + 60]
         size = int(header[48:58])
         members.append((header[:16].decode().strip().rstrip("/"), int(header[16:28]),
-                        data[at + 60:at + 60 + size]))
+                        data[at + 60:at + 60 + size], int(header[40:48], 8)))
         at += 60 + size + (size & 1)
     return members
 
@@ -695,7 +703,7 @@ def package_times_are_the_date_of_the_sources(work):
     out, _ = cpack(work)
     members = ar_members(os.path.join(out, DEB))
     expect_equal([m[0] for m in members][:1], ["debian-binary"], "the .deb's first member")
-    for name, mtime, data in members:
+    for name, mtime, data, _ in members:
         expect_equal(mtime, when, "the time of %s in the .deb" % name)
         if name.startswith(("control.tar", "data.tar")):
             if name.endswith(".gz"):
@@ -722,6 +730,36 @@ def package_times_are_the_date_of_the_sources(work):
                         expect_equal(struct.unpack("<I", extra[5:9])[0], when,
                                      "the time in seconds of " + what)
                     extra = extra[4 + size:]
+
+
+def package_modes_are_the_same_under_any_umask(work):
+    # Folders 0755, the Linux programs 0755 and every other file 0644 (DOS
+    # has no execute bit: TARNSWEP.COM too), in the .deb, its own members
+    # too, and in the zips, whatever the umask of the one who packs: 002
+    # would give folders of 0775, 077 of 0700.
+    programs = ["usr/" + p for p in PROGRAMS]
+    for umask in (0o002, 0o077):
+        packing = "packed under umask %03o" % umask
+        out, _ = cpack(work, umask=umask)
+        deb = os.path.join(out, DEB)
+        for name, mode in [(m[0], m[3]) for m in ar_members(deb)]:
+            expect_equal(mode, 0o100644, "the mode of the member %s of the .deb, %s" %
+                         (name, packing))
+        with tarfile.open(fileobj=io.BytesIO(next(m[2] for m in ar_members(deb)
+                                                  if m[0].startswith("data.tar")))) as tar:
+            modes = {m.name[len("./"):]: (m.isdir(), m.mode) for m in tar.getmembers()}
+        zips = [a for a in (DOS_ZIP, FREEDOS_ZIP) if DOS]
+        for archive in zips:
+            with zipfile.ZipFile(os.path.join(out, archive)) as z:
+                for info in z.infolist():
+                    mode = info.external_attr >> 16
+                    modes["%s:%s" % (archive, info.filename.rstrip("/"))] = (
+                        info.is_dir(), mode & 0o7777)
+        expect(len(modes) > len(PACKAGED), "the .deb lists its files and folders: %r" % modes)
+        for name, (is_dir, mode) in sorted(modes.items()):
+            wanted = 0o755 if is_dir or name.split(":")[-1] in programs else 0o644
+            expect_equal(oct(mode), oct(wanted), "the mode of %s, %s" % (name, packing))
+        shutil.rmtree(out)
 
 
 def dos_archive_names_are_dos_names(work):
@@ -799,8 +837,33 @@ def exit_code_tables_agree(work):
         "doc/TARNSWEP.TXT": [int(n) for n in re.findall(r"^ +(\d+)  \S", txt, re.M)],
         "README.md": [int(n) for n in re.findall(r"^\| (\d+) \|", readme, re.M)],
     }
+    wanted = {"doc/TARNSWEP.TXT": DOS_ERROR_NUMBERS}
     for where, numbers in tables.items():
-        expect_equal(numbers, ERROR_NUMBERS, "error numbers in " + where)
+        expect_equal(numbers, wanted.get(where, ERROR_NUMBERS), "error numbers in " + where)
+
+
+def pgm_ctr_lists_name_every_location(work):
+    # Every location of base/locations.h, in hex there and in decimal in the
+    # report, has its entry in the manual page's DIAGNOSTICS and in the DOS
+    # manual's PGM-CTR, and neither names one the program does not have.
+    with open(os.path.join(SOURCE, "base/locations.h")) as f:
+        locations = sorted(int(v, 16) for v in re.findall(r"^\s*X\(\w+, (0x[0-9A-Fa-f]+)\)",
+                                                          f.read(), re.M))
+    expect(len(locations) >= 10, "locations read from base/locations.h: %r" % locations)
+    with open(os.path.join(SOURCE, "doc/tarnsweep.1")) as f:
+        man = f.read()
+    with open(os.path.join(SOURCE, "doc/TARNSWEP.TXT")) as f:
+        txt = f.read()
+    man = man[man.index(".SH DIAGNOSTICS\n"):]
+    man = man[:man.index("\n.SH ")]
+    txt = txt[txt.index("PGM-CTR\n---"):]
+    txt = txt[:txt.index("\n\n\n")] if "\n\n\n" in txt else txt
+    lists = {
+        "doc/tarnsweep.1 DIAGNOSTICS": re.findall(r"^\.TP.*\n\.B (\d+)$", man, re.M),
+        "doc/TARNSWEP.TXT PGM-CTR": re.findall(r"^  (\d+)  \S", txt, re.M),
+    }
+    for where, numbers in lists.items():
+        expect_equal(sorted(int(n) for n in numbers), locations, "the pgm-ctr values in " + where)
 
 
 SCENARIOS = [
@@ -819,6 +882,7 @@ SCENARIOS = [
     source_date_comes_from_the_environment_git_or_the_changelog,
     packages_are_the_same_bytes_from_two_build_folders,
     package_times_are_the_date_of_the_sources,
+    package_modes_are_the_same_under_any_umask,
     dos_zip_holds_exactly_the_program_and_its_texts,
     dos_zip_file_id_diz_fits_a_file_area,
     dos_zip_manual_is_dos_text,
@@ -827,6 +891,7 @@ SCENARIOS = [
     freedos_lsm_has_its_fields,
     manual_page_passes_mandoc_lint,
     exit_code_tables_agree,
+    pgm_ctr_lists_name_every_location,
 ]
 
 
