@@ -1,5 +1,7 @@
 /* The floor tools/bench measures tarnsweep against: the same rule on the
- * same folder in as little work as a Linux program can do it. One pass over
+ * same folder in as little work as a Linux program can do it. It keeps a
+ * copy of the rule of its own, written again here on purpose: a peer that
+ * shared the program's code would measure nothing. One pass over
  * the folder (readdir, one getdents64 call per buffer); a copy is a regular
  * file of at least one byte named nodelist.001 to nodelist.366, case
  * ignored, checked with one fstatat; where two copies lie 100 to 265 days
