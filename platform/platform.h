@@ -118,10 +118,20 @@ void delete_copy(const char* name, uint16_t length, location where);
 // Nothing is done on DOS; a host shows it in its dry and verbose runs.
 void keep_copy(const char* name, uint16_t length);
 
-// The rule deletes nothing: the two copies (terminated) lie distance days
-// apart, too far to tell which is the newer. Called right before the run
-// ends with error 80; gives the words that explain that failure.
-failure_words copies_too_far_apart(const char* older, const char* newer, uint16_t distance);
+// Two groups of copies too far apart to tell which is the newer: the first
+// and last copy of each (terminated; the same name where a group holds one),
+// and the fewest and most days between a copy of one and one of the other.
+struct unclear_groups {
+  const char* older_first;
+  const char* older_last;
+  const char* newer_first;
+  const char* newer_last;
+  uint16_t fewest_days, most_days;
+};
+
+// The rule deletes nothing: the groups lie too far apart. Called right
+// before the run ends with error 80; gives the words that explain it.
+failure_words copies_too_far_apart(const unclear_groups& groups);
 
 }  // namespace platform
 

@@ -43,10 +43,28 @@ void drop_missing_copies() {
 void refuse_unclear_order() {
   const unclear_pair pair = too_far_apart(days);
   if (pair.older_day == 0) return;
+  // The two groups the pair stands in, so that one look tells which copies
+  // to delete by hand.
+  day_group older = group_of(days, pair.older_day);
+  day_group newer = group_of(days, pair.newer_day);
+  // Copies that chain from one to the other in short steps form no two
+  // groups: the pair alone is named.
+  if (older.last >= newer.first) {
+    older = day_group{pair.older_day, pair.older_day};
+    newer = day_group{pair.newer_day, pair.newer_day};
+  }
+  const copy_name older_first(older.first), older_last(older.last);
+  const copy_name newer_first(newer.first), newer_last(newer.last);
+  const platform::unclear_groups groups = {
+      older_first.bytes,
+      older_last.bytes,
+      newer_first.bytes,
+      newer_last.bytes,
+      static_cast<uint16_t>(newer.first - older.last),
+      static_cast<uint16_t>(newer.last - older.first),
+  };
   fail_run(error_numbers::copies_too_far_apart, locations::order_copies,
-           platform::copies_too_far_apart(copy_name(pair.older_day).bytes,
-                                          copy_name(pair.newer_day).bytes,
-                                          static_cast<uint16_t>(pair.newer_day - pair.older_day)));
+           platform::copies_too_far_apart(groups));
 }
 
 // Round the year from the day after the newest, so that the oldest goes
@@ -110,6 +128,17 @@ unclear_pair too_far_apart(const day_set& set) {
     return unclear_pair{highest_early, lowest_late};
   }
   return unclear_pair{0, 0};
+}
+
+day_group group_of(const day_set& set, uint16_t day) {
+  day_group g{day, day};
+  for (uint16_t d = day; d > first_day && g.first - (d - 1) < wrap_distance;) {
+    if (set.has(--d)) g.first = d;
+  }
+  for (uint16_t d = day; d < last_day && (d + 1) - g.last < wrap_distance;) {
+    if (set.has(++d)) g.last = d;
+  }
+  return g;
 }
 
 uint16_t newest_day(const day_set& set) {

@@ -55,6 +55,13 @@ struct unclear_pair {
 };
 unclear_pair too_far_apart(const day_set& days);
 
+// The days of the group a day belongs to: the listed days reached from it
+// in steps of less than 100 days, without crossing the turn of the year.
+struct day_group {
+  uint16_t first, last;
+};
+day_group group_of(const day_set& days, uint16_t day);
+
 // The newest of the days, by newer(); 0 where there is none. The set holds
 // no two days that too_far_apart finds.
 uint16_t newest_day(const day_set& days);

@@ -335,6 +335,34 @@ TEST_F(WholeRun, CopiesTooFarApartAreNamedAndNothingIsDeleted) {
   EXPECT_EQ(pc().removed, std::vector<std::string>{"NEWESTNL.$$$"});
 }
 
+// What the failure says of copies too far apart: the two groups of copies,
+// each from its first to its last, so that one look tells what to delete;
+// copies that chain from one end to the other in short steps, the pair.
+TEST_F(WholeRun, CopiesTooFarApartAreNamedByTheirGroups) {
+  struct row {
+    const char* name;
+    std::vector<std::string> days;
+    std::string said;
+  };
+  const row rows[] = {
+      {"two groups",
+       {"001", "020", "050", "160", "170", "174"},
+       "too far apart nodelist.001-nodelist.050 nodelist.160-nodelist.174 110-173"},
+      {"a group of one and one of three",
+       {"010", "200", "230", "290"},
+       "too far apart nodelist.010 nodelist.200-nodelist.290 190-280"},
+      {"a chain of short steps",
+       {"001", "099", "198"},
+       "too far apart nodelist.001 nodelist.198 197"},
+  };
+  for (const row& r : rows) {
+    sim::reset();
+    sim::machine().files = copies(r.days);
+    EXPECT_EQ(sim::run(), 80) << r.name;
+    EXPECT_EQ(sim::calls("too far apart"), std::vector<std::string>{r.said}) << r.name;
+  }
+}
+
 TEST_F(WholeRun, EachListedDayIsLookedUpOnceAsACopy) {
   pc().shell = sim::interpreter::writes;
   pc().output = sim::dos3_listing({"310", "300", "310", "BBS", "005"});

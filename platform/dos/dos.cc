@@ -226,7 +226,7 @@ void keep_copy(const char*, uint16_t) {}
 
 void explain_failure(const failure_words&) {}
 
-failure_words copies_too_far_apart(const char*, const char*, uint16_t) {
+failure_words copies_too_far_apart(const unclear_groups&) {
   return {};
 }
 

@@ -18,12 +18,13 @@ std::string deletion_line(const options& mode, const std::string& name);
 // "kept NAME" or "would keep NAME", the same way.
 std::string keeping_line(const options& mode, const std::string& name);
 
-// "tarnsweep: cannot ACTION NAME: REASON", with its line feed; "" for
-// words that say nothing.
+// "tarnsweep: cannot ACTION NAME: REASON", with its line feed, or without an
+// action "tarnsweep: REASON"; "" for words that say nothing.
 std::string failure_line(const platform::failure_words& words);
 
-// The copies the rule cannot order, in words.
-std::string too_far_apart_line(const std::string& older, const std::string& newer,
-                               uint16_t distance);
+// The groups of copies the rule cannot order, by the names given for them:
+// "nodelist.001 to nodelist.050 and nodelist.160 lie 110 to 160 days apart:
+// nothing deleted".
+std::string too_far_apart_reason(const platform::unclear_groups& groups);
 
 }  // namespace host

@@ -241,6 +241,20 @@ TEST(HostProgram, CopiesTooFarApartAreNamedAndKept) {
   }
 }
 
+// The plain line follows the report, as every failure's does, and names the
+// two groups by the names they have in the folder.
+TEST(HostProgram, CopiesTooFarApartAreNamedByGroupAfterTheReport) {
+  temp_folder t;
+  for (const char* name : {"nodelist.001", "nodelist.050", "NODELIST.160", "nodelist.174"}) {
+    t.write(name);
+  }
+  const process_result r = run_process({TARNSWEEP_BIN, "-q"}, {});
+  EXPECT_EQ(r.exit_code, 80);
+  EXPECT_EQ(r.err, report_text(80, locations::order_copies) +
+                       " \ntarnsweep: nodelist.001 to nodelist.050 and NODELIST.160 to "
+                       "nodelist.174 lie 110 to 173 days apart: nothing deleted\n");
+}
+
 // What a dry run says it would delete is what the real run then deletes.
 TEST(HostProgram, TheDryRunPredictsTheRealRun) {
   temp_folder t;

@@ -453,9 +453,18 @@ void keep_copy(const char* name, uint16_t length) {
   write_all(STDOUT_FILENO, host::keeping_line(mode, real_name(std::string(name, length))));
 }
 
-failure_words copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
-  write_all(STDERR_FILENO, host::too_far_apart_line(real_name(older), real_name(newer), distance));
-  return {};
+// Said after the report, as every failure is; the copies by the names they
+// have in the folder.
+failure_words copies_too_far_apart(const unclear_groups& g) {
+  static std::string names[4], reason;
+  names[0] = real_name(g.older_first);
+  names[1] = real_name(g.older_last);
+  names[2] = real_name(g.newer_first);
+  names[3] = real_name(g.newer_last);
+  reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
+                                                     names[2].c_str(), names[3].c_str(),
+                                                     g.fewest_days, g.most_days});
+  return failure_words{nullptr, nullptr, reason.c_str()};
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "base/ascii.h"
@@ -337,9 +338,13 @@ void keep_copy(const char* name, uint16_t length) {
   the_pc->kept.push_back(std::string(name, length));
 }
 
-failure_words copies_too_far_apart(const char* older, const char* newer, uint16_t distance) {
-  sim::log("too far apart " + std::string(older) + " " + std::string(newer) + " " +
-           std::to_string(distance));
+failure_words copies_too_far_apart(const unclear_groups& g) {
+  const auto group = [](const char* first, const char* last) {
+    return std::string(first) + (std::strcmp(first, last) == 0 ? "" : "-" + std::string(last));
+  };
+  sim::log("too far apart " + group(g.older_first, g.older_last) + " " +
+           group(g.newer_first, g.newer_last) + " " + std::to_string(g.fewest_days) +
+           (g.fewest_days == g.most_days ? "" : "-" + std::to_string(g.most_days)));
   return {};
 }
 
