@@ -23,5 +23,11 @@ constexpr uint16_t access_denied = 75;
 constexpr uint16_t path_not_found = 76;
 // Two copies lie so far apart that neither can be told the newer.
 constexpr uint16_t copies_too_far_apart = 80;
+// The folder's lock, or the command interpreter, was not had within the wait.
+constexpr uint16_t timed_out = 84;
+// COMSPEC refused: another user may write the folder.
+constexpr uint16_t shared_folder = 85;
+// Standard output could not be written: the disk is full.
+constexpr uint16_t disk_full = 61;
 
 }  // namespace error_numbers

@@ -2,16 +2,19 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/error_numbers.h"
+
 namespace host {
 
 namespace {
 
-constexpr int usage_error = 2;
+constexpr int usage_error = error_numbers::usage;
 
 constexpr char usage_line[] = "Usage: tarnsweep [OPTION]...\n";
 
@@ -49,6 +52,15 @@ constexpr char version_text[] =
     "TARNSWEEP is free: you may copy it and share it with anyone, as long as it\n"
     "is passed on unchanged and without charge.\n";
 
+// Help and version end here: where standard output could not take them, as
+// on a full disk, the exit code says so.
+[[noreturn]] void done_writing() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) std::exit(0);
+  const int e = errno;
+  std::fprintf(stderr, "tarnsweep: cannot write standard output: %s\n", std::strerror(e));
+  std::exit(e == ENOSPC ? error_numbers::disk_full : error_numbers::device_general_failure);
+}
+
 // A bad command line: what is wrong, then where to read more, on standard
 // error; nothing in the folder is touched.
 [[noreturn]] void refuse(const std::string& what) {
@@ -58,6 +70,30 @@ constexpr char version_text[] =
 
 constexpr char short_options[] = "hVqnv";
 
+// In the order of their names, which is the order an ambiguous
+// abbreviation's possibilities are told in.
+const option long_options[] = {
+    {"dry-run", no_argument, nullptr, 'n'}, {"help", no_argument, nullptr, 'h'},
+    {"quiet", no_argument, nullptr, 'q'},   {"verbose", no_argument, nullptr, 'v'},
+    {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
+};
+
+// The long options that begin with what was given ("--ver"): two or more
+// where an abbreviation is ambiguous.
+std::string possibilities(const std::string& given) {
+  if (given.rfind("--", 0) != 0) return "";
+  const std::string name = given.substr(2, given.find('=') - 2);
+  std::string found;
+  int count = 0;
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (std::string(o->name).rfind(name, 0) == 0) {
+      found += std::string(" '--") + o->name + "'";
+      ++count;
+    }
+  }
+  return count > 1 ? found : "";
+}
+
 // What getopt_long found wrong, in the words of GNU's own tools. A short
 // option of the program's own never fails (none takes an argument), so one
 // named in optopt was given as a long option with an argument; another
@@ -65,7 +101,14 @@ constexpr char short_options[] = "hVqnv";
 // option, which is then the argument last read.
 std::string bad_option(const char* last_read) {
   const std::string given = last_read;
-  if (optopt == 0) return "unrecognized option '" + given + "'";
+  if (optopt == 0) {
+    const std::string ambiguous = possibilities(given);
+    if (!ambiguous.empty()) {
+      return "option '" + given.substr(0, given.find('=')) +
+             "' is ambiguous; possibilities:" + ambiguous;
+    }
+    return "unrecognized option '" + given + "'";
+  }
   if (std::strchr(short_options, optopt) != nullptr) {
     return "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
   }
@@ -75,11 +118,6 @@ std::string bad_option(const char* last_read) {
 }  // namespace
 
 options read_command_line(int argc, char** argv) {
-  static const option long_options[] = {
-      {"help", no_argument, nullptr, 'h'},    {"version", no_argument, nullptr, 'V'},
-      {"quiet", no_argument, nullptr, 'q'},   {"dry-run", no_argument, nullptr, 'n'},
-      {"verbose", no_argument, nullptr, 'v'}, {nullptr, 0, nullptr, 0},
-  };
   options o;
   opterr = 0;  // one usage line of our own instead of getopt's message
   for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
@@ -87,10 +125,10 @@ options read_command_line(int argc, char** argv) {
       case 'h':
         std::fputs(usage_line, stdout);
         std::fputs(help_text, stdout);
-        std::exit(0);
+        done_writing();
       case 'V':
         std::printf("tarnsweep %s\n%s", TARNSWEEP_VERSION, version_text);
-        std::exit(0);
+        done_writing();
       case 'q':
         o.quiet = true;
         break;

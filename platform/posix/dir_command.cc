@@ -101,6 +101,10 @@ void make_ordinary(int fd) {
   fchmod(fd, (0666 & ~mask) | S_IRUSR | S_IWUSR);
 }
 
+// The name a listing is written under where the filesystem has no nameless
+// files: DOS cannot see it.
+constexpr char hidden_listing[] = ".tarnsweep-listing";
+
 // A nameless file can have no name where the filesystem does not know them.
 bool no_nameless_files(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
@@ -125,10 +129,14 @@ bool start_target(host_folder::view& here, const std::string& name, pending_targ
     out->fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     error = errno;
   }
+  // Else under one fixed hidden name, so that whatever a run killed on the
+  // way left there is removed by the next; made new, never opened through a
+  // link. Two runs on one machine never meet here: the program's lock keeps
+  // them apart.
   if (out->fd < 0 && no_nameless_files(error)) {
-    char temporary[] = ".tarnsweep-listing-XXXXXX";
-    out->fd = mkostemp(temporary, O_CLOEXEC);
-    if (out->fd >= 0) out->temporary = temporary;
+    unlink(hidden_listing);
+    out->fd = open(hidden_listing, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out->fd >= 0) out->temporary = hidden_listing;
   }
   if (out->fd < 0) return false;
   make_ordinary(out->fd);

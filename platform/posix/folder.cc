@@ -28,6 +28,19 @@ dos_names::directory_name same_base(dos_names::directory_name form) {
   return form;
 }
 
+// A name in capitals, as given and in small letters, each once, where it
+// is a valid 8.3 name.
+std::vector<std::string> three_forms(std::string_view name) {
+  const std::string given = unpadded(name);
+  std::vector<std::string> forms;
+  for (const std::string& f : {dos_names::upper(given), given, dos_names::lower(given)}) {
+    if (dos_names::valid_83(f) && std::find(forms.begin(), forms.end(), f) == forms.end()) {
+      forms.push_back(f);
+    }
+  }
+  return forms;
+}
+
 }  // namespace
 
 view::view() {
@@ -60,21 +73,26 @@ dos_file* view::named(std::string_view name, bool mixed_case) {
 dos_file* view::probe(std::string_view name, const form& f) {
   dos_file& entry = names_[f];
   if (fd_ < 0) return nullptr;
-  const std::string given = unpadded(name);
-  const std::string forms[] = {dos_names::upper(given), given, dos_names::lower(given)};
-  for (size_t i = 0; i < 3; ++i) {
-    // A form asked for already would give the same answer.
-    if ((i > 0 && forms[i] == forms[0]) || (i > 1 && forms[i] == forms[1])) continue;
-    if (!dos_names::valid_83(forms[i])) continue;
+  for (const std::string& candidate : three_forms(name)) {
     struct stat st;
-    if (fstatat(fd_, forms[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
-    entry.dos_name = dos_names::upper(forms[i]);
-    entry.files.push_back(file{forms[i], st});
+    entry.dos_name = dos_names::upper(candidate);
+    entry.files.push_back(file{candidate, st});
     return &entry;
   }
   return nullptr;
+}
+
+int view::remove_other_kinds(std::string_view name) {
+  for (const std::string& candidate : three_forms(name)) {
+    struct stat st;
+    if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) continue;
+    if (unlinkat(fd_, candidate.c_str(), 0) != 0) return errno;
+  }
+  return 0;
 }
 
 // One pass over the folder, keeping the names that pattern matches: most

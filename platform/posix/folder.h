@@ -62,6 +62,10 @@ class view {
 
   // Removes f from the folder and marks it gone; 0, or the errno.
   int remove(file& f);
+  // Removes whatever stands at name in its three forms that is neither a
+  // regular file nor a folder (a symbolic link, a FIFO), never opening it;
+  // 0, or the errno.
+  int remove_other_kinds(std::string_view name);
 
   // Forgets all that was seen: a command interpreter may have changed the folder.
   void forget();

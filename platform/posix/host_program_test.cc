@@ -688,7 +688,9 @@ TEST(HostProgram, TheDryRunKeepsTheStickyFolderRule) {
   // A shared download folder: anyone may add files, only a file's owner
   // (or the folder's) may remove one. The copies are root's.
   ASSERT_EQ(chmod(".", 01777), 0);
-  expect_dry_run_stops_like_the_real_run(become_nobody, "a sticky folder");
+  // Another user may write it, so COMSPEC would be refused (85): the
+  // program makes its listing itself.
+  expect_dry_run_stops_like_the_real_run(become_nobody, "a sticky folder", false);
 }
 
 TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {

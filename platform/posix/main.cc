@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "base/error_numbers.h"
 #include "platform/host/command_line.h"
 #include "platform/posix/posix.h"
 #include "run/run_sequence.h"
@@ -13,15 +17,36 @@
 namespace {
 
 // Two runs in one folder would delete the same copies, and with COMSPEC write
-// the same listing file. The second waits
-// for the first on a lock of the folder itself (a lock file would be one more
-// file in it), and then finds nothing left to delete. The lock goes with the
-// process; the interpreter does not inherit it.
+// the same listing file. The second waits for the first on a lock of the
+// folder itself (a lock file would be one more file in it), and then finds
+// nothing left to delete; the lock goes with the process, and the
+// interpreter does not inherit it. It keeps apart two runs on one machine
+// only: a network filesystem may not pass it on. A run that waits longer
+// than the wait allows says so and ends with error 84, before the banner;
+// a folder whose filesystem takes no lock is pruned without one.
+void on_alarm(int) {}
+
 void wait_for_folder() {
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the run meets the folder's trouble itself, and reports it
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  // The alarm breaks the wait: its handler is installed without SA_RESTART.
+  struct sigaction alarm_action = {};
+  alarm_action.sa_handler = on_alarm;
+  sigaction(SIGALRM, &alarm_action, nullptr);
+  alarm(static_cast<unsigned>(posix_host::wait_seconds()));
+  const int locked = flock(fd, LOCK_EX);
+  const int e = errno;
+  alarm(0);
+  signal(SIGALRM, SIG_DFL);
+  if (locked == 0) return;
+  if (e == EINTR) {
+    std::fprintf(stderr,
+                 "tarnsweep: cannot lock the folder: another run has held it for %d seconds\n",
+                 posix_host::wait_seconds());
+    std::exit(error_numbers::timed_out);
   }
+  std::fprintf(stderr, "tarnsweep: cannot lock the folder: %s; going on without a lock\n",
+               std::strerror(e));
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +48,16 @@ constexpr uint16_t host_free_paragraphs = 0xA000;
 constexpr uint16_t host_needed_paragraphs = 0x0400;
 
 host::options mode;
+
+// The first failed write to standard output (the dry run's plan, the
+// verbose lines): the run goes on, and its end says so.
+int output_error = 0;
+
+void write_out(const std::string& line) {
+  if (!line.empty() && !write_all(STDOUT_FILENO, line) && output_error == 0) {
+    output_error = errno != 0 ? errno : EIO;
+  }
+}
 
 host_folder::view& here() {
   static host_folder::view folder;
@@ -139,9 +151,15 @@ file_handle open_named(const std::string& name, bool mixed_case, uint32_t* size,
     refuse(error_numbers::file_not_found, where, "open", dos_names::lower(name), missing);
   }
   const std::string real = d->seen()->name;
-  const int fd = openat(here().fd(), real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Not blocking, and a file once open: what stands at the name may have
+  // been changed into a FIFO since it was looked at.
+  const int fd = openat(here().fd(), real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) fail(errno, where, "open", real);
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    refuse(error_numbers::file_not_found, where, "open", real, "not a file");
+  }
   input.open = true;
   input.handle = static_cast<file_handle>(fd);
   input.name = real;
@@ -152,17 +170,75 @@ file_handle open_named(const std::string& name, bool mixed_case, uint32_t* size,
 
 // --- The command interpreter ---------------------------------------------------------
 
-// Runs program with "/C" and text as its two arguments and waits for it.
-// A program that cannot start: a missing folder on its path is "path not
-// found", a missing program in an existing folder "file not found".
+// True where another user may write the folder: its owner, or anyone of its
+// group or of the world where those may write it.
+bool shared_folder() {
+  struct stat st;
+  if (fstat(here().fd(), &st) != 0) return false;
+  return st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Waits for the interpreter to end, at most the wait the run allows; false
+// where it has not ended by then. Short sleeps at first, since most
+// interpreters end within a few milliseconds.
+bool waited_for(pid_t pid) {
+  const long wait_ms = posix_host::wait_seconds() * 1000L;
+  long slept_ms = 0;
+  for (long step_ms = 1;; step_ms = std::min(step_ms * 2, 50L)) {
+    int status;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (slept_ms >= wait_ms) return false;
+    const timespec pause = {0, step_ms * 1000000L};
+    nanosleep(&pause, nullptr);
+    slept_ms += step_ms;
+  }
+}
+
+// Starts program with "/C" and text as its two arguments, in a process
+// group of its own, so that an interpreter that hangs is ended with
+// whatever it started; it is ended too where the run is (Ctrl-C, a kill).
+// The pid, or 0 with the errno of the start in *error.
+pid_t start_interpreter(const std::string& program, const char* text, int* error) {
+  std::string name = program, c_switch = "/C", command = text;
+  char* argv[] = {name.data(), c_switch.data(), command.data(), nullptr};
+  // The child tells why it could not start through a pipe that its exec closes.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    *error = errno;
+    return 0;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    execve(program.c_str(), argv, environ);
+    const int e = errno;
+    write_all(report[1], reinterpret_cast<const char*>(&e), sizeof e);
+    _exit(127);
+  }
+  close(report[1]);
+  *error = pid < 0 ? errno : 0;
+  int e = 0;
+  if (pid > 0 && read(report[0], &e, sizeof e) == static_cast<ssize_t>(sizeof e)) {
+    waitpid(pid, nullptr, 0);
+    *error = e;
+  }
+  close(report[0]);
+  return *error == 0 ? pid : 0;
+}
+
+// Runs program with "/C" and text and waits for it. A program that cannot
+// start: a missing folder on its path is "path not found", a missing
+// program in an existing folder "file not found".
 void run_interpreter(const std::string& program, const char* text, location where) {
   flush_screen();
   // The interpreter may change the folder; what was seen of it is forgotten.
   here().forget();
-  std::string name = program, c_switch = "/C", command = text;
-  char* argv[] = {name.data(), c_switch.data(), command.data(), nullptr};
-  pid_t pid;
-  const int e = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  int e = 0;
+  const pid_t pid = start_interpreter(program, text, &e);
   if (e == ENOENT) {
     const size_t slash = program.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : program.substr(0, slash + 1);
@@ -172,8 +248,14 @@ void run_interpreter(const std::string& program, const char* text, location wher
            "run", program, std::strerror(e));
   }
   if (e != 0) fail(e, where, "run", program);
-  int status;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (!waited_for(pid)) {
+    kill(-pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    refuse(error_numbers::timed_out, where, "run", program,
+           "it had not ended after " + std::to_string(posix_host::wait_seconds()) +
+               " seconds, and was ended");
   }
 }
 
@@ -212,28 +294,30 @@ int would_remove(const host_folder::file& f) {
   return 0;
 }
 
-// What a deletion asks for: a copy is searched for in mixed case too, and in
-// a dry run only checked; the listing file is asked for by name alone and
-// always removed.
-enum class deletion { copy, listing };
-
-// Deletes the file DOS sees under name, or checks that it could; the file,
-// or nullptr where there is none.
-const host_folder::file* remove_named(const char* name, uint16_t length, deletion what,
-                                      location where) {
-  const bool by_name_only = what == deletion::listing;
-  const std::string dos_name(name, length);
-  host_folder::dos_file* d = here().named(dos_name, !by_name_only);
-  host_folder::file* f = d == nullptr ? nullptr : d->seen();
-  if (f == nullptr) return nullptr;
+// Removes f, or in a dry run checks that it could be removed, ending the
+// run where it cannot be.
+void remove_file(host_folder::file& f, bool check_only, location where) {
   // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((f->status.st_mode & S_IWUSR) == 0) {
-    refuse(error_numbers::access_denied, where, "delete", f->name,
+  if ((f.status.st_mode & S_IWUSR) == 0) {
+    refuse(error_numbers::access_denied, where, "delete", f.name,
            "read-only (its owner may not write it)");
   }
-  const int e = mode.dry_run && what == deletion::copy ? would_remove(*f) : here().remove(*f);
-  if (e != 0) fail(e, where, "delete", f->name);
-  return f;
+  const int e = check_only ? would_remove(f) : here().remove(f);
+  if (e != 0) fail(e, where, "delete", f.name);
+}
+
+// The files that are the copy of a day: every regular file of at least one
+// byte that bears its name, in any case. Two files whose names differ only
+// in case are one DOS name; the run treats them alike, so that no second
+// run finds one of them left.
+std::vector<host_folder::file*> copy_files(const std::string& name) {
+  std::vector<host_folder::file*> found;
+  host_folder::dos_file* d = here().named(name, true);
+  if (d == nullptr) return found;
+  for (host_folder::file& f : d->files) {
+    if (!f.gone && f.status.st_size > 0) found.push_back(&f);
+  }
+  return found;
 }
 
 }  // namespace
@@ -270,6 +354,13 @@ uint16_t posix_host::error_number(int e) {
 
 void posix_host::set_mode(const host::options& o) {
   mode = o;
+}
+
+int posix_host::wait_seconds() {
+  constexpr int default_wait = 60;
+  const char* v = std::getenv("TARNSWEEP_WAIT_SECONDS");
+  const int seconds = v == nullptr ? default_wait : std::atoi(v);
+  return seconds > 0 ? seconds : default_wait;
 }
 
 namespace platform {
@@ -324,8 +415,19 @@ void string_out(const char* dollar_ended) {
 void terminate_program() {
   exit_program(0);
 }
+// A run whose standard output could not be written has failed, as GNU's
+// tools see it: a full disk is error 61, any other trouble 57; a run that
+// failed for another reason keeps its own number.
 void exit_program(uint8_t code) {
   flush_screen();
+  if (output_error != 0) {
+    write_all(STDERR_FILENO,
+              host::failure_line({"write", "standard output", std::strerror(output_error)}));
+    if (code == 0) {
+      code =
+          output_error == ENOSPC ? error_numbers::disk_full : error_numbers::device_general_failure;
+    }
+  }
   _exit(code);
 }
 
@@ -353,6 +455,14 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
     refuse(error_numbers::no_comspec, run_where, "run", "the command interpreter",
            "COMSPEC is set but names no program");
   }
+  // Another user could put a link or a FIFO at the listing's name between
+  // its deletion and the interpreter's redirection: only the program's own
+  // listing, in memory, is safe there.
+  if (shared_folder()) {
+    refuse(error_numbers::shared_folder, run_where, "run", comspec,
+           "the folder is shared: an interpreter would write the listing where another user "
+           "can redirect it; unset COMSPEC");
+  }
   run_interpreter(comspec, command, run_where);
   // The listing is asked for by name alone; dosshell writes it under the
   // name given and removes one in another case.
@@ -365,10 +475,11 @@ void discard_listing(file_handle handle, const char* file, location close_where,
                      location delete_where) {
   close_file(handle, close_where);
   if (handle == memory_handle) return;
-  if (remove_named(file, static_cast<uint16_t>(std::strlen(file)), deletion::listing,
-                   delete_where) == nullptr) {
+  host_folder::dos_file* d = here().named(file, false);
+  if (d == nullptr || d->seen() == nullptr) {
     refuse(error_numbers::file_not_found, delete_where, "delete", file, "no such file");
   }
+  remove_file(*d->seen(), false, delete_where);
 }
 
 file_handle open_input(const char* name, uint32_t* size, location where) {
@@ -414,43 +525,56 @@ void close_open_files() {
 
 // The listing an earlier run left is asked for by name alone: reading a
 // large folder for it in mixed case would cost as much as the whole listing.
+// Whatever else stands at the name, a symbolic link or a FIFO, goes too and
+// is never opened: an interpreter would write through the link, or wait on
+// the FIFO for ever.
 void delete_if_present(const char* name, uint16_t length, location where) {
-  remove_named(name, length, deletion::listing, where);
+  const std::string dos_name(name, length);
+  host_folder::dos_file* d = here().named(dos_name, false);
+  if (d != nullptr && d->seen() != nullptr) remove_file(*d->seen(), false, where);
+  if (const int e = here().remove_other_kinds(dos_name)) fail(e, where, "delete", dos_name);
 }
 
 bool is_copy(const char* name, location) {
-  host_folder::dos_file* d = here().named(name, true);
-  const host_folder::file* f = d == nullptr ? nullptr : d->seen();
-  return f != nullptr && f->status.st_size > 0;
+  return !copy_files(name).empty();
 }
 
+// Every file of the day goes, each named as it goes; in a dry run each is
+// checked and named.
 void delete_copy(const char* name, uint16_t length, location where) {
-  const host_folder::file* f = remove_named(name, length, deletion::copy, where);
-  if (f == nullptr) {
-    refuse(error_numbers::file_not_found, where, "delete",
-           dos_names::lower(std::string(name, length)), "no such file");
+  const std::string dos_name(name, length);
+  const std::vector<host_folder::file*> files = copy_files(dos_name);
+  if (files.empty()) {
+    refuse(error_numbers::file_not_found, where, "delete", dos_names::lower(dos_name),
+           "no such file");
   }
-  write_all(STDOUT_FILENO, host::deletion_line(mode, f->name));
+  for (host_folder::file* f : files) {
+    remove_file(*f, mode.dry_run, where);
+    write_out(host::deletion_line(mode, f->name));
+  }
 }
 
 }  // namespace platform
 
 namespace {
 
-// The name of a copy as it stands in the folder, for what the run shows.
+// The name of a copy as it stands in the folder, for what the run shows:
+// of case twins, the first.
 std::string real_name(const std::string& dos_name) {
-  host_folder::dos_file* d = here().named(dos_name, true);
-  const host_folder::file* f = d == nullptr ? nullptr : d->seen();
-  return f != nullptr ? f->name : dos_name;
+  const std::vector<host_folder::file*> files = copy_files(dos_name);
+  return files.empty() ? dos_name : files[0]->name;
 }
 
 }  // namespace
 
 namespace platform {
 
+// Each file of the day kept is named.
 void keep_copy(const char* name, uint16_t length) {
   if (length == 0) return;
-  write_all(STDOUT_FILENO, host::keeping_line(mode, real_name(std::string(name, length))));
+  for (const host_folder::file* f : copy_files(std::string(name, length))) {
+    write_out(host::keeping_line(mode, f->name));
+  }
 }
 
 // Said after the report, as every failure is; the copies by the names they
