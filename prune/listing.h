@@ -23,11 +23,15 @@ class line_reader {
   // own location for it (open_listing, read_first_block).
   explicit line_reader(const char* name);
 
-  // The next line, without its terminator. Where no byte is left, the run
-  // ends with error 62 at where.
-  text read_line(platform::location where);
+  // The next line, without its terminator, into *line; false where the data
+  // end before it. Only here is the end known for certain: at the end of a
+  // used-up block the next byte may be the end mark, which is seen only by
+  // reading the block it opens.
+  bool read_line(text* line);
 
-  // True when the reader stands at the end of the data; reads nothing.
+  // True where the reader is known to stand at the end of the data without
+  // reading: the end mark is in the block, or the file held no more bytes
+  // at its opening. False where it may yet be, behind a used-up block.
   bool at_end() const;
 
   platform::file_handle handle() const { return handle_; }
