@@ -4,7 +4,7 @@
 
 namespace {
 
-// Indexed by DOS error code; 19 and above give 51.
+// Indexed by DOS error code; 34 and above give 51.
 constexpr uint8_t os_error_table[] = {
     51,  // 0 none
     51,  // 1 function number not valid
@@ -25,6 +25,25 @@ constexpr uint8_t os_error_table[] = {
     75,  // 16 attempt to remove the current directory
     74,  // 17 not the same device
     53,  // 18 no more files
+    // 19 to 31 are the codes of the critical errors: where the handler
+    // recorded the device's own code, that is reported instead.
+    51,  // 19 disk is write-protected
+    51,  // 20 unit not known
+    51,  // 21 drive not ready
+    51,  // 22 command not known
+    51,  // 23 data error (CRC)
+    51,  // 24 bad request structure length
+    51,  // 25 seek error
+    51,  // 26 media type not known
+    51,  // 27 sector not found
+    51,  // 28 printer out of paper
+    51,  // 29 write fault
+    51,  // 30 read fault
+    51,  // 31 general failure
+    // With SHARE loaded, a copy that another program holds open: the file
+    // cannot be touched now, as on a write-protected disk.
+    70,  // 32 sharing violation
+    70,  // 33 lock violation
 };
 constexpr uint8_t os_error_other = 51;
 
