@@ -1,6 +1,7 @@
 #include "run/failure.h"
 
 #include "base/ascii.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ char* append_number(char* out, uint32_t value) {
 const char dos_version_message[] = "Requires DOS #2.XX/3.XX$";
 const char usage_message[] = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n$";
 const char memory_message[] = "Program too big to fit in memory$";
+const char memory_error_message[] = "Memory allocation error$";
 
 uint16_t os_error_number(uint16_t dos_error) {
   const uint16_t n = table_size(os_error_table, os_error_table + sizeof os_error_table);
@@ -152,4 +154,15 @@ void refuse_start(const char* message) {
 void refuse_start(const char* message, uint16_t error_number) {
   platform::string_out(message);
   platform::exit_program(static_cast<uint8_t>(error_number));
+}
+
+void refuse_failed_resize(uint16_t dos_error) {
+  // No error and too little memory are the two answers a sound DOS gives;
+  // any other (7, the memory control blocks destroyed) means that memory
+  // cannot be trusted, so nothing is started in it.
+  if (dos_error == platform::machine::no_error ||
+      dos_error == platform::machine::not_enough_memory) {
+    return;
+  }
+  refuse_start(memory_error_message, os_error_number(dos_error));
 }

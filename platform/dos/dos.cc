@@ -239,9 +239,12 @@ const char* command_tail(uint16_t* length) {
 }
 
 uint16_t largest_block_paragraphs() {
-  // Asking for the most memory possible fails and gives the largest size.
+  // Asking for the most memory possible fails with too little memory and
+  // gives the largest size in BX; any other failure leaves BX meaningless.
   const register_set& r = dos(dos_resize_block, largest_request);
-  return (r.flags & carry_flag) != 0 ? r.bx : largest_request;
+  const uint16_t error = error_of(r);
+  refuse_failed_resize(error);
+  return error != machine::no_error ? r.bx : largest_request;
 }
 
 uint16_t needed_paragraphs() {
