@@ -307,11 +307,18 @@ const char* command_interpreter() {
 
 namespace {
 
+// A letter in capitals; any other byte as it is.
+uint8_t capital(uint8_t byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - ('a' - 'A')) : byte;
+}
+
 // Removes every DIRCMD=... from the program's own copy of the environment,
 // which the interpreter gets a copy of: DOS 5 and later take dir's default
 // switches from it, and /P would wait for a key, /W or /B change the
-// layout. The strings behind it, and what DOS 3 and later keep behind the
-// last one, move down; the block keeps its size.
+// layout. The name counts in any case (dircmd, Dircmd), since dir reads it
+// so and a front end or Windows may write it so, though SET writes it in
+// capitals. The strings behind it, and what DOS 3 and later keep behind
+// the last one, move down; the block keeps its size.
 void remove_dircmd() {
   constexpr char name[] = "DIRCMD=";
   const uint16_t environment = environment_segment();
@@ -325,7 +332,7 @@ void remove_dircmd() {
     while (end < block_end && far_byte(end) != 0) ++end;
     ++end;  // past the string's zero byte
     uint16_t i = 0;
-    while (name[i] != '\0' && far_byte(at + i) == static_cast<uint8_t>(name[i])) ++i;
+    while (name[i] != '\0' && capital(far_byte(at + i)) == static_cast<uint8_t>(name[i])) ++i;
     if (name[i] != '\0') {
       at = end;
       continue;
