@@ -56,7 +56,9 @@ uint8_t dos_major_version();
 // at most 127 of them (PSP 81h, its length at 80h). Empty on a host, which
 // reads its own command line before the program starts.
 const char* command_tail(uint16_t* length);
-// INT 21h 4Ah: grows the program's block as far as DOS allows; its size in paragraphs.
+// INT 21h 4Ah: grows the program's block as far as DOS allows; its size in
+// paragraphs. Where DOS refuses for any reason but too little memory, the
+// start is refused instead (refuse_failed_resize in run/failure.h).
 uint16_t largest_block_paragraphs();
 // What the program needs for its code, data, working storage and stack, in paragraphs.
 uint16_t needed_paragraphs();

@@ -16,8 +16,8 @@ using ascii::tab;
 
 }  // namespace
 
-line_reader::line_reader(platform::file_handle handle, uint32_t size, const char* name)
-    : handle_(handle), size_at_opening_(size), name_(name) {
+line_reader::line_reader(platform::file_handle handle, uint32_t size)
+    : handle_(handle), size_at_opening_(size) {
   block_read(locations::read_first_block);
 }
 
@@ -52,34 +52,38 @@ uint16_t line_reader::append_run(uint16_t n) {
   return static_cast<uint16_t>(n + (position_ - start));
 }
 
-text line_reader::read_line(platform::location where) {
+bool line_reader::read_line(text* line) {
+  // A used-up block that held the file's last bytes ends the data: no read
+  // is spent to be told so. An end mark in the block is met below.
+  if (position_ == block_size && bytes_read_ >= size_at_opening_) return false;
   uint16_t n = 0;
   uint8_t byte;
   for (;;) {
     n = append_run(n);
     if (n == longest_line) {
       drop_after_cut();
-      return text{line_, n};
+      break;
     }
     if (!peek(&byte)) {
-      if (n == 0) {
-        fail_run(error_numbers::read_past_end, where,
-                 {"read", name_, "it is empty; the command interpreter wrote no line"});
-      }
-      return text{line_, n};  // a last line without terminator
+      // No byte before the end mark, wherever it stands (in this block or
+      // opening the next): the data ended with the line before.
+      if (n == 0) return false;
+      break;  // a last line without terminator
     }
     skip();
     // A CR ends the line, except right after an LF, where it is kept.
     if (byte == carriage_return && (n == 0 || static_cast<uint8_t>(line_[n - 1]) != line_feed)) {
       drop_while_line_feed();
-      return text{line_, n};
+      break;
     }
     line_[n++] = static_cast<char>(byte);
     if (n == longest_line) {
       drop_after_cut();
-      return text{line_, n};
+      break;
     }
   }
+  *line = text{line_, n};
+  return true;
 }
 
 void line_reader::drop_while_line_feed() {
@@ -141,15 +145,23 @@ void listing_pass() {
   const platform::file_handle listing =
       platform::capture_listing(listing_command, listing_file, &size,
                                 locations::run_listing_command, locations::open_listing);
-  line_reader reader(listing, size, listing_file);
+  line_reader reader(listing, size);
   begin_lines();
   // Every line goes to the rule, the first and the last too: which lines
   // name copies differs from one interpreter to the next, and the rule
   // checks each copy a line names before it counts. A listing with no line
-  // at all ends the run (62): the interpreter wrote nothing.
-  do {
-    consider_line(reader.read_line(locations::read_file_line));
-  } while (!reader.at_end());
+  // at all ends the run (62): the interpreter wrote nothing. The end of the
+  // data is never taken for that where lines came before it.
+  bool any_line = false;
+  text line = {};
+  while (reader.read_line(&line)) {
+    consider_line(line);
+    any_line = true;
+  }
+  if (!any_line) {
+    fail_run(error_numbers::read_past_end, locations::read_file_line,
+             {"read", listing_file, "it is empty; the command interpreter wrote no line"});
+  }
   // The listing is gone before the rule acts, so that a run the rule ends
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,

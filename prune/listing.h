@@ -20,17 +20,19 @@ using ascii::end_mark;
 class line_reader {
  public:
   // Reads the first block of the file open at handle, size bytes long when
-  // it was opened, named name in what a failure says of it.
-  line_reader(platform::file_handle handle, uint32_t size, const char* name);
+  // it was opened.
+  line_reader(platform::file_handle handle, uint32_t size);
 
-  // The next line, without its terminator. Where no byte is left, the run
-  // ends with error 62 at where.
-  text read_line(platform::location where);
+  // The next line, without its terminator, into *line; false where the data
+  // end before it. Only here is the end known for certain: at the end of a
+  // used-up block the next byte may be the end mark, which is seen only by
+  // reading the block it opens.
+  bool read_line(text* line);
 
-  // True when the reader stands at the end of the data; reads nothing.
+  // True where the reader is known to stand at the end of the data without
+  // reading: the end mark is in the block, or the file held no more bytes
+  // at its opening. False where it may yet be, behind a used-up block.
   bool at_end() const;
-
-  platform::file_handle handle() const { return handle_; }
 
  private:
   void block_read(platform::location where);
@@ -44,7 +46,6 @@ class line_reader {
 
   platform::file_handle handle_;
   uint32_t size_at_opening_;
-  const char* name_;
   uint32_t bytes_read_ = 0;
   char block_[block_size] = {};
   uint16_t position_ = 0;

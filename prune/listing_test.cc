@@ -12,21 +12,25 @@ namespace {
 line_reader reader_of(const char* name) {
   uint32_t size = 0;
   const platform::file_handle handle = platform::open_input(name, &size, locations::open_listing);
-  return line_reader(handle, size, name);
+  return line_reader(handle, size);
 }
 
 // Divides bytes into lines the way the listing pass reads them: read_line
-// while the reader is not at the end of the data.
+// until it finds the end of the data.
 std::vector<std::string> read_lines(const std::string& bytes) {
   sim::reset();
   sim::add_file("LIST", bytes);
   line_reader reader = reader_of("LIST");
   std::vector<std::string> lines;
-  while (!reader.at_end()) {
-    const text line = reader.read_line(3);
-    lines.emplace_back(line.bytes, line.length);
-  }
+  text line = {};
+  while (reader.read_line(&line)) lines.emplace_back(line.bytes, line.length);
   return lines;
+}
+
+// The length of the next line; -1 where read_line finds the end of the data.
+int next_length(line_reader& reader) {
+  text line = {};
+  return reader.read_line(&line) ? line.length : -1;
 }
 
 struct reader_case {
@@ -103,6 +107,14 @@ TEST(LineReader, BlockEdges) {
        repeat('a', 127) + "\r\nb\r\n",
        {repeat('a', 127), "b"}},
       {"0x1A beginning the second block", line126 + "\r\n\x1A" + "more\r\n", {line126}},
+      // The cut line ends the second block without a look at the byte
+      // behind it, so only a read of the third block finds the end mark.
+      {"a cut line filling the second block, 0x1A opening the third",
+       "\r" + repeat('a', 255) + "\x1A",
+       {"", repeat('a', 255)}},
+      {"the same behind 0x1A blocks of padding",
+       "\r" + repeat('a', 255) + repeat('\x1A', 128) + "\x1A",
+       {"", repeat('a', 255)}},
   };
   for (const reader_case& c : cases) EXPECT_EQ(read_lines(c.bytes), c.lines) << c.name;
 }
@@ -113,14 +125,15 @@ TEST(LineReader, ReadsInBlocksOf128TheFirstAtTheOpening) {
   sim::add_file("LIST", "\r" + repeat('a', 255) + "zz");
   line_reader reader = reader_of("LIST");
   EXPECT_EQ(sim::machine().reads, (std::vector<sim::read_call>{{"LIST", 128, 128}}));
-  EXPECT_EQ(reader.read_line(3).length, 0);
-  EXPECT_EQ(reader.read_line(3).length, 255);
+  EXPECT_EQ(next_length(reader), 0);
+  EXPECT_EQ(next_length(reader), 255);
   EXPECT_EQ(sim::machine().reads.size(), 2u);
   // The block is used up and the file is longer: not at the end, and nothing read.
   EXPECT_FALSE(reader.at_end());
   EXPECT_EQ(sim::machine().reads.size(), 2u);
-  EXPECT_EQ(reader.read_line(3).length, 2);
+  EXPECT_EQ(next_length(reader), 2);
   EXPECT_TRUE(reader.at_end());
+  EXPECT_EQ(next_length(reader), -1);
   EXPECT_EQ(sim::machine().reads, (std::vector<sim::read_call>{
                                       {"LIST", 128, 128}, {"LIST", 128, 128}, {"LIST", 128, 2}}));
 }
@@ -129,9 +142,10 @@ TEST(LineReader, AtEndOfAUsedUpBlockLooksAtTheSizeNotTheNextBlock) {
   sim::reset();
   sim::add_file("LIST", "\r" + repeat('a', 255));
   line_reader reader = reader_of("LIST");
-  reader.read_line(3);
-  reader.read_line(3);
+  next_length(reader);
+  next_length(reader);
   EXPECT_TRUE(reader.at_end());
+  EXPECT_EQ(next_length(reader), -1);
   EXPECT_EQ(sim::machine().reads.size(), 2u);
 }
 
@@ -168,6 +182,11 @@ TEST_F(ListingPass, HandsOnEveryLineToTheEnd) {
        header() + "NODELIST 300\r\n\x1A" + "NODELIST 310\r\n",
        {"nodelist.300"}},
       {"one line break", "\r\n", {}},
+      // The file line is cut at its 255th character, the last of the second
+      // block, and the end mark alone stands in the third.
+      {"a line filling the second block, then 0x1A",
+       "\r" + std::string("NODELIST 300") + std::string(242, ' ') + "1\x1A",
+       {"nodelist.300"}},
   };
   for (const pass_case& c : cases) {
     sim::reset();

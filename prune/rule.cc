@@ -45,23 +45,23 @@ void refuse_unclear_order() {
   if (pair.older_day == 0) return;
   // The two groups the pair stands in, so that one look tells which copies
   // to delete by hand.
-  day_group older = group_of(days, pair.older_day);
-  day_group newer = group_of(days, pair.newer_day);
+  day_group early = group_of(days, pair.older_day);
+  day_group late = group_of(days, pair.newer_day);
   // Copies that chain from one to the other in short steps form no two
   // groups: the pair alone is named.
-  if (older.last >= newer.first) {
-    older = day_group{pair.older_day, pair.older_day};
-    newer = day_group{pair.newer_day, pair.newer_day};
+  if (early.last >= late.first) {
+    early = day_group{pair.older_day, pair.older_day};
+    late = day_group{pair.newer_day, pair.newer_day};
   }
-  const copy_name older_first(older.first), older_last(older.last);
-  const copy_name newer_first(newer.first), newer_last(newer.last);
+  const copy_name older_first(early.first), older_last(early.last);
+  const copy_name newer_first(late.first), newer_last(late.last);
   const platform::unclear_groups groups = {
       older_first.bytes,
       older_last.bytes,
       newer_first.bytes,
       newer_last.bytes,
-      static_cast<uint16_t>(newer.first - older.last),
-      static_cast<uint16_t>(newer.last - older.first),
+      static_cast<uint16_t>(late.first - early.last),
+      static_cast<uint16_t>(late.last - early.first),
   };
   fail_run(error_numbers::copies_too_far_apart, locations::order_copies,
            platform::copies_too_far_apart(groups));

@@ -407,4 +407,31 @@ TEST_F(WholeRun, AWriteProtectedDiskAtADeletionGives70WithoutAPrompt) {
   }
 }
 
+// With SHARE loaded, DOS refuses to delete a copy that another program
+// holds open (32) or has locked a part of (33): the run stops there with 70,
+// as for a write-protected disk, and what it deleted before stays deleted.
+TEST_F(WholeRun, ACopyInUseByAnotherProgramGives70) {
+  struct row {
+    const char* name;
+    int nth_removal;  // the first removal is the listing's
+    uint16_t dos_error;
+    std::vector<std::string> left;
+  };
+  const row rows[] = {
+      {"a sharing violation at the first copy", 2, 32, names({"300", "310", "320"})},
+      {"a lock violation at the second copy", 3, 33, names({"310", "320"})},
+  };
+  for (const row& r : rows) {
+    sim::reset();
+    sim::machine().files = copies({"300", "310", "320"});
+    pc().faults = {{"remove", r.nth_removal, r.dos_error, -1}};
+    EXPECT_EQ(sim::run(), 70) << r.name;
+    EXPECT_EQ(pc().ended_by, "4Ch") << r.name;
+    EXPECT_EQ(sim::row_text(10), report_text(70, locations::delete_losing_copy)) << r.name;
+    EXPECT_EQ(sim::file_names(), r.left) << r.name;
+    EXPECT_EQ(pc().standard_output, "") << r.name;
+    EXPECT_EQ(sim::calls("report").size(), 1u) << r.name;
+  }
+}
+
 }  // namespace

@@ -1,10 +1,11 @@
 #include "run/failure.h"
 
 #include "base/ascii.h"
+#include "platform/machine.h"
 
 namespace {
 
-// Indexed by DOS error code; 19 and above give 51.
+// Indexed by DOS error code; 34 and above give 51.
 constexpr uint8_t os_error_table[] = {
     51,  // 0 none
     51,  // 1 function number not valid
@@ -25,6 +26,25 @@ constexpr uint8_t os_error_table[] = {
     75,  // 16 attempt to remove the current directory
     74,  // 17 not the same device
     53,  // 18 no more files
+    // 19 to 31 are the codes of the critical errors: where the handler
+    // recorded the device's own code, that is reported instead.
+    51,  // 19 disk is write-protected
+    51,  // 20 unit not known
+    51,  // 21 drive not ready
+    51,  // 22 command not known
+    51,  // 23 data error (CRC)
+    51,  // 24 bad request structure length
+    51,  // 25 seek error
+    51,  // 26 media type not known
+    51,  // 27 sector not found
+    51,  // 28 printer out of paper
+    51,  // 29 write fault
+    51,  // 30 read fault
+    51,  // 31 general failure
+    // With SHARE loaded, a copy that another program holds open: the file
+    // cannot be touched now, as on a write-protected disk.
+    70,  // 32 sharing violation
+    70,  // 33 lock violation
 };
 constexpr uint8_t os_error_other = 51;
 
@@ -76,6 +96,7 @@ char* append_number(char* out, uint32_t value) {
 const char dos_version_message[] = "Requires DOS #2.XX/3.XX$";
 const char usage_message[] = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n$";
 const char memory_message[] = "Program too big to fit in memory$";
+const char memory_error_message[] = "Memory allocation error$";
 
 uint16_t os_error_number(uint16_t dos_error) {
   const uint16_t n = table_size(os_error_table, os_error_table + sizeof os_error_table);
@@ -134,4 +155,15 @@ void refuse_start(const char* message) {
 void refuse_start(const char* message, uint16_t error_number) {
   platform::string_out(message);
   platform::exit_program(static_cast<uint8_t>(error_number));
+}
+
+void refuse_failed_resize(uint16_t dos_error) {
+  // No error and too little memory are the two answers a sound DOS gives;
+  // any other (7, the memory control blocks destroyed) means that memory
+  // cannot be trusted, so nothing is started in it.
+  if (dos_error == platform::machine::no_error ||
+      dos_error == platform::machine::not_enough_memory) {
+    return;
+  }
+  refuse_start(memory_error_message, os_error_number(dos_error));
 }

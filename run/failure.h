@@ -30,6 +30,13 @@ bool blank_command_tail();
 // The same from DOS 2 on, ending with error_number as the exit code.
 [[noreturn]] void refuse_start(const char* message, uint16_t error_number);
 
+// Given the DOS error code of the program's request for all memory
+// (INT 21h 4Ah), refuses the start where it failed for any reason but too
+// little memory (8), with memory_error_message and that error's number:
+// there the size DOS hands back is no block's. Returns otherwise.
+void refuse_failed_resize(uint16_t dos_error);
+
 extern const char dos_version_message[];
 extern const char usage_message[];
 extern const char memory_message[];
+extern const char memory_error_message[];

@@ -23,8 +23,10 @@ TEST(Report, FourPiecesInTheNumberFormat) {
 }
 
 TEST(ErrorTables, DosErrorCodes) {
-  const uint16_t expected[] = {51, 51, 53, 76, 67, 75, 51, 51, 7,  51, 51,
-                               51, 51, 51, 51, 53, 75, 74, 53, 51, 51};
+  // 19 to 31 stay 51; 32 and 33, a copy in use under SHARE, give 70; 34 on 51 again.
+  const uint16_t expected[] = {51, 51, 53, 76, 67, 75, 51, 51, 7,  51, 51, 51,
+                               51, 51, 51, 53, 75, 74, 53, 51, 51, 51, 51, 51,
+                               51, 51, 51, 51, 51, 51, 51, 51, 70, 70, 51, 51};
   for (uint16_t code = 0; code < sizeof expected / sizeof expected[0]; ++code) {
     EXPECT_EQ(os_error_number(code), expected[code]) << "DOS code " << code;
   }
@@ -219,6 +221,50 @@ TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
     EXPECT_EQ(pc().row, 2) << c.name;
     EXPECT_EQ(sim::calls("grow block").size(), c.memory_asked ? 1u : 0u) << c.name;
     EXPECT_TRUE(sim::calls("exec").empty()) << c.name;
+  }
+}
+
+// The program's request for all memory fails with 8 and the largest block on
+// a sound DOS. Any other answer leaves no size to trust: the start is refused
+// with the DOS error's number, on standard output alone, and nothing is
+// touched. The checks before it still come first.
+TEST_F(Refusal, AResizeFailingForAnotherReasonIsRefusedWithItsError) {
+  struct row {
+    const char* name;
+    uint8_t dos_major;
+    const char* command_tail;
+    uint16_t grow_error;
+    const char* message;
+    int exit_code;
+  };
+  const char* const usage = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n";
+  const row rows[] = {
+      {"memory control blocks destroyed", 3, "", 7, "Memory allocation error", 51},
+      {"memory block address not valid", 5, "", 9, "Memory allocation error", 51},
+      {"function number not valid, as in an emulator without it", 2, "", 1,
+       "Memory allocation error", 51},
+      // No DOS gives it here; it shows that the number is the table's.
+      {"access denied", 3, "", 5, "Memory allocation error", 75},
+      {"an argument comes first", 3, " /?", 7, usage, 2},
+      {"DOS 1 comes first", 1, "", 7, "Requires DOS #2.XX/3.XX", 0},
+  };
+  for (const row& r : rows) {
+    sim::reset();
+    pc().dos_major = r.dos_major;
+    pc().command_tail = r.command_tail;
+    pc().grow_error = r.grow_error;
+    sim::add_file("NODELIST.300");
+    sim::add_file("NODELIST.310");
+    sim::place_cursor(2, 0);
+    EXPECT_EQ(sim::run(), r.exit_code) << r.name;
+    EXPECT_EQ(pc().standard_output, r.message) << r.name;
+    EXPECT_TRUE(pc().teletype_calls.empty()) << r.name;
+    EXPECT_EQ(pc().row, 2) << r.name;
+    EXPECT_TRUE(sim::calls("exec").empty()) << r.name;
+    EXPECT_TRUE(pc().searched.empty()) << r.name;
+    EXPECT_TRUE(pc().opened.empty()) << r.name;
+    EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"NODELIST.300", "NODELIST.310"}))
+        << r.name;
   }
 }
 

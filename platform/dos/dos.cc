@@ -241,9 +241,12 @@ const char* command_tail(uint16_t* length) {
 }
 
 uint16_t largest_block_paragraphs() {
-  // Asking for the most memory possible fails and gives the largest size.
+  // Asking for the most memory possible fails with too little memory and
+  // gives the largest size in BX; any other failure leaves BX meaningless.
   const register_set& r = dos(dos_resize_block, largest_request);
-  return (r.flags & carry_flag) != 0 ? r.bx : largest_request;
+  const uint16_t error = error_of(r);
+  refuse_failed_resize(error);
+  return error != machine::no_error ? r.bx : largest_request;
 }
 
 uint16_t needed_paragraphs() {
@@ -306,11 +309,18 @@ const char* command_interpreter() {
 
 namespace {
 
+// A letter in capitals; any other byte as it is.
+uint8_t capital(uint8_t byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - ('a' - 'A')) : byte;
+}
+
 // Removes every DIRCMD=... from the program's own copy of the environment,
 // which the interpreter gets a copy of: DOS 5 and later take dir's default
 // switches from it, and /P would wait for a key, /W or /B change the
-// layout. The strings behind it, and what DOS 3 and later keep behind the
-// last one, move down; the block keeps its size.
+// layout. The name counts in any case (dircmd, Dircmd), since dir reads it
+// so and a front end or Windows may write it so, though SET writes it in
+// capitals. The strings behind it, and what DOS 3 and later keep behind
+// the last one, move down; the block keeps its size.
 void remove_dircmd() {
   constexpr char name[] = "DIRCMD=";
   const uint16_t environment = environment_segment();
@@ -324,7 +334,7 @@ void remove_dircmd() {
     while (end < block_end && far_byte(end) != 0) ++end;
     ++end;  // past the string's zero byte
     uint16_t i = 0;
-    while (name[i] != '\0' && far_byte(at + i) == static_cast<uint8_t>(name[i])) ++i;
+    while (name[i] != '\0' && capital(far_byte(at + i)) == static_cast<uint8_t>(name[i])) ++i;
     if (name[i] != '\0') {
       at = end;
       continue;

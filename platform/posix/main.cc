@@ -26,15 +26,18 @@ namespace {
 // a folder whose filesystem takes no lock is pruned without one.
 void on_alarm(int) {}
 
+// The folder's descriptor that holds the lock, open to the end of the run.
+int folder_lock = -1;
+
 void wait_for_folder() {
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the run meets the folder's trouble itself, and reports it
+  folder_lock = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_lock < 0) return;  // the run meets the folder's trouble itself, and reports it
   // The alarm breaks the wait: its handler is installed without SA_RESTART.
   struct sigaction alarm_action = {};
   alarm_action.sa_handler = on_alarm;
   sigaction(SIGALRM, &alarm_action, nullptr);
   alarm(static_cast<unsigned>(posix_host::wait_seconds()));
-  const int locked = flock(fd, LOCK_EX);
+  const int locked = flock(folder_lock, LOCK_EX);
   const int e = errno;
   alarm(0);
   signal(SIGALRM, SIG_DFL);

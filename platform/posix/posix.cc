@@ -200,8 +200,6 @@ bool waited_for(pid_t pid) {
 // whatever it started; it is ended too where the run is (Ctrl-C, a kill).
 // The pid, or 0 with the errno of the start in *error.
 pid_t start_interpreter(const std::string& program, const char* text, int* error) {
-  std::string name = program, c_switch = "/C", command = text;
-  char* argv[] = {name.data(), c_switch.data(), command.data(), nullptr};
   // The child tells why it could not start through a pipe that its exec closes.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -214,6 +212,8 @@ pid_t start_interpreter(const std::string& program, const char* text, int* error
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    std::string name = program, c_switch = "/C", command = text;
+    char* argv[] = {name.data(), c_switch.data(), command.data(), nullptr};
     execve(program.c_str(), argv, environ);
     const int e = errno;
     write_all(report[1], reinterpret_cast<const char*>(&e), sizeof e);

@@ -10,6 +10,7 @@
 #include "platform/shared/dir_listing.h"
 #include "platform/shared/dos_names.h"
 #include "platform/shared/text_screen.h"
+#include "run/failure.h"
 #include "run/run_sequence.h"
 
 namespace sim {
@@ -360,6 +361,7 @@ const char* command_tail(uint16_t* length) {
 
 uint16_t largest_block_paragraphs() {
   sim::log("grow block");
+  refuse_failed_resize(the_pc->grow_error);
   return the_pc->free_paragraphs;
 }
 

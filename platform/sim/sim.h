@@ -92,6 +92,10 @@ struct pc {
   uint8_t dos_major = 3;
   std::string command_tail;  // what follows the program's name, as DOS keeps it
   uint16_t free_paragraphs = 0x9000;
+  // The DOS error code of the program's request for all memory: 8, too
+  // little, with free_paragraphs the largest block, as DOS always answers;
+  // another code (7, memory control blocks destroyed) for a broken DOS.
+  uint16_t grow_error = 8;
   uint16_t program_paragraphs = 0x0400;
 
   // The current directory, in directory order.

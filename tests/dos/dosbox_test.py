@@ -264,6 +264,22 @@ def dircmd_never_reaches_dir(build):
         before = "set DIRCMD=%s" % option
         for run in in_both_shells(build, copies(*days), names(["330"]), before=before):
             runs.append(run)
+    # SET writes the name in capitals, but a front end or Windows may hand
+    # the program one in any case, and dir reads it in any case. ENVRUN
+    # starts the program with ENV.BIN's strings as they stand.
+    for name, option in (("dircmd", "/P"), ("Dircmd", "/W")):
+        for shell, comspec in SHELLS:
+            what = "%s=%s, %s" % (name, option, shell)
+            days = ["%03d" % d for d in range(301, 331)]
+            files = copies(*days)
+            files["ENV.BIN"] = ("COMSPEC=%s\0%s=%s\0\0" % (comspec, name, option)).encode("ascii")
+            run = Run(build, files, "ENVRUN C:\\TARNSWEP.COM ENV.BIN")
+            expect(not run.timed_out, "%s: the run ended" % what)
+            expect_equal(run.files(), ["ENV.BIN", "NODELIST.330"], "%s: files left" % what)
+            lines = [r for r in run.screen.rows if r]
+            expect_equal(lines[-1] if lines else "", "Done.", "%s: last line" % what)
+            expect_equal(run.exit, "0", "%s: exit code" % what)
+            runs.append(run)
     # The user's own environment keeps the setting.
     run = Run(build, copies("300", "310"), "TARNSWEP\r\nset > SET.TXT", before="set DIRCMD=/P")
     expect("DIRCMD=/P" in (run.read("SET.TXT") or ""), "DIRCMD is still set after the run")
