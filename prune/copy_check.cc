@@ -40,11 +40,18 @@ void copy_check::feed(const char* bytes, uint16_t length) {
   body_.feed(bytes + i, static_cast<uint16_t>(length - i));
 }
 
-copy_header copy_check::header() const {
-  if (!line_ended_) return copy_header{};
-  uint16_t length = line_length_;
+text copy_check::first_line() const {
+  uint16_t length = line_ended_ ? line_length_ : 0;
   if (length > 0 && line_[length - 1] == ascii::carriage_return) --length;
-  return read_header(text{line_, length});
+  return text{line_, length};
+}
+
+copy_header copy_check::header() const {
+  return read_header(first_line());
+}
+
+header_date copy_check::date() const {
+  return read_date(first_line());
 }
 
 bool copy_check::whole() const {

@@ -3,7 +3,9 @@
 // for its header; every byte after its LF, up to the first end mark (1Ah) or
 // the end of the file, is summed into two CRCs at once: one of the bytes as
 // they stand, one as though each LF without a CR before it were CR LF, for
-// a list whose line ends a Unix machine converted.
+// a list whose line ends a Unix machine converted. No constructor runs:
+// both classes may stand in zeroed static memory, as the DOS program's
+// objects do, or on the stack.
 #pragma once
 
 #include <stdint.h>
@@ -11,8 +13,6 @@
 #include "prune/copy_header.h"
 
 // The two CRCs of a copy's body.
-// No constructor runs: both classes may stand in zeroed static memory, as
-// the DOS program's objects do, or on the stack.
 class body_crc {
  public:
   // The next bytes of the body. Whether the byte before was a CR carries
@@ -39,6 +39,8 @@ class copy_check {
   // After the last block: the first line's header. A copy without an LF has
   // no header, since it was cut before its body began.
   copy_header header() const;
+  // After the last block: the date of the first line, where it is a dated header.
+  header_date date() const;
   // After the last block: the copy has a header and its body has the CRC
   // the header gives, as stored or with CR LF line ends. A copy with a
   // header that is not whole is damaged.
@@ -46,6 +48,9 @@ class copy_check {
   const body_crc& body() const { return body_; }
 
  private:
+  // The first line without its line end; none where it has no LF.
+  text first_line() const;
+
   // One byte more than is looked at, for the CR before the LF. Where the
   // line is longer, the byte dropped as a CR lies beyond those looked at.
   char line_[longest_header + 1] = {};

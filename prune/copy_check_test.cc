@@ -50,9 +50,10 @@ struct verdict {
   uint16_t crc;
   bool whole;
   uint16_t as_stored, with_cr_lf;
+  uint32_t date;
   bool operator==(const verdict& o) const {
     return found == o.found && crc == o.crc && whole == o.whole && as_stored == o.as_stored &&
-           with_cr_lf == o.with_cr_lf;
+           with_cr_lf == o.with_cr_lf && date == o.date;
   }
 };
 
@@ -66,8 +67,9 @@ verdict check(const std::string& file, const std::vector<size_t>& blocks) {
     at += n;
   }
   const copy_header header = copy.header();
-  return {header.found, header.crc, copy.whole(), copy.body().as_stored(),
-          copy.body().with_cr_lf()};
+  return {
+      header.found,    header.crc, copy.whole(), copy.body().as_stored(), copy.body().with_cr_lf(),
+      copy.date().date};
 }
 
 const std::string body =
@@ -121,6 +123,9 @@ TEST(CopyCheck, WholeAndDamagedCopies) {
     EXPECT_EQ(v.whole, r.whole);
     if (r.found) {
       EXPECT_EQ(v.crc, bitwise_crc16(body));
+      EXPECT_EQ(v.date, day_count(2024, 355));
+    } else {
+      EXPECT_EQ(v.date, 0u);
     }
   }
 }

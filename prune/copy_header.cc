@@ -60,18 +60,18 @@ char* put_name(char* out, const char* names, unsigned index) {
   return out;
 }
 
-// Dates the header from the part of its line before the colon. The date is
-// the one its day number and year give, where the line states it, as real
-// lists do, in the form "Friday, December 20, 2024" (the day of the month
-// without a leading zero): a year or a day number with a slip in it then
-// names another weekday or another day of the month.
-void date_header(const char* first, const char* end, copy_header* header) {
+// The date of a header from the part of its line before the colon: the one
+// its day number and year give, where the line states it as real lists do,
+// in the form "Friday, December 20, 2024" (the day of the month without a
+// leading zero). A year or a day number with a slip in it then names
+// another weekday or another day of the month.
+header_date date_before(const char* first, const char* end) {
   const char* const marker = find(first, end, day_marker, day_marker_length);
-  if (marker == nullptr) return;
+  if (marker == nullptr) return {};
   const char* const day_from = marker + day_marker_length;
   const char* day_end = day_from;
   while (day_end < end && is_digit(*day_end)) ++day_end;
-  if (day_end == day_from || day_end - day_from > 3) return;
+  if (day_end == day_from || day_end - day_from > 3) return {};
   const unsigned day = static_cast<unsigned>(number(day_from, day_end));
 
   // The year: the last run of exactly four digits before the marker.
@@ -82,11 +82,11 @@ void date_header(const char* first, const char* end, copy_header* header) {
       continue;
     }
     if (run == 4) break;
-    if (year_from == first) return;
+    if (year_from == first) return {};
     run = 0;
   }
   const unsigned year = static_cast<unsigned>(number(year_from, year_from + 4));
-  if (year == 0 || day == 0 || day > days_in_year(year)) return;
+  if (year == 0 || day == 0 || day > days_in_year(year)) return {};
 
   const uint32_t count = day_count(static_cast<uint16_t>(year), static_cast<uint16_t>(day));
   unsigned month = 0;
@@ -107,10 +107,27 @@ void date_header(const char* first, const char* end, copy_header* header) {
   *out++ = ',';
   *out++ = ' ';
   for (unsigned i = 0; i < 4; ++i) *out++ = year_from[i];
-  if (find(first, marker, date, static_cast<unsigned>(out - date)) == nullptr) return;
-  header->year = static_cast<uint16_t>(year);
-  header->day = static_cast<uint16_t>(day);
-  header->date = count;
+  if (find(first, marker, date, static_cast<unsigned>(out - date)) == nullptr) return {};
+  return header_date{static_cast<uint16_t>(year), static_cast<uint16_t>(day), count};
+}
+
+// Where the line is a header, the colon before its CRC, and the CRC in *crc;
+// else nullptr.
+const char* crc_colon(text line, uint16_t* crc) {
+  const char* const first = line.bytes;
+  const char* const end = first + (line.length > longest_header ? longest_header : line.length);
+  if (end - first < 2 || first[0] != ';' || first[1] != 'A') return nullptr;
+  const char* at = end;
+  while (is_digit(at[-1])) --at;
+  if (at == end || end - at > 5) return nullptr;
+  const uint32_t value = number(at, end);
+  if (value > 0xFFFF) return nullptr;
+  // The ";A" ends both walks back, as neither is a digit or a blank.
+  while (at[-1] == ascii::blank) --at;
+  // The colon stands after the ";A", never on it.
+  if (at - first < 3 || at[-1] != ':') return nullptr;
+  *crc = static_cast<uint16_t>(value);
+  return at - 1;
 }
 
 }  // namespace
@@ -127,25 +144,17 @@ uint32_t day_count(uint16_t year, uint16_t day) {
 
 copy_header read_header(text line) {
   copy_header header{};
-  const char* const first = line.bytes;
-  const char* const end = first + (line.length > longest_header ? longest_header : line.length);
-  if (end - first < 2 || first[0] != ';' || first[1] != 'A') return header;
-  const char* at = end;
-  while (is_digit(at[-1])) --at;
-  if (at == end || end - at > 5) return header;
-  const uint32_t crc = number(at, end);
-  if (crc > 0xFFFF) return header;
-  // The ";A" ends both walks back, as neither is a digit or a blank.
-  while (at[-1] == ascii::blank) --at;
-  // The colon stands after the ";A", never on it.
-  if (at - first < 3 || at[-1] != ':') return header;
-  header.found = true;
-  header.crc = static_cast<uint16_t>(crc);
-  date_header(first, at - 1, &header);
+  header.found = crc_colon(line, &header.crc) != nullptr;
   return header;
 }
 
-uint32_t name_date(const copy_header& header, uint16_t name_day) {
+header_date read_date(text line) {
+  uint16_t crc;
+  const char* const colon = crc_colon(line, &crc);
+  return colon == nullptr ? header_date{} : date_before(line.bytes, colon);
+}
+
+uint32_t name_date(const header_date& header, uint16_t name_day) {
   if (header.date == 0 || name_day == 0) return 0;
   // Only the header's own year, or the one beside it that lies nearer, can
   // put the name less than 100 days from the header's date.

@@ -6,8 +6,14 @@
 
 namespace {
 
-copy_header read(const std::string& line) {
-  return read_header(text{line.data(), static_cast<uint16_t>(line.size())});
+// A first line read both ways: as a header and for its date.
+struct read_back {
+  copy_header header;
+  header_date date;
+};
+read_back read(const std::string& line) {
+  const text t{line.data(), static_cast<uint16_t>(line.size())};
+  return {read_header(t), read_date(t)};
 }
 
 const std::string fidonet =
@@ -117,12 +123,12 @@ TEST(ReadHeader, TableOfFirstLines) {
   };
   for (const header_row& row : rows) {
     SCOPED_TRACE(row.name);
-    const copy_header header = read(row.line);
-    EXPECT_EQ(header.found, row.found);
-    EXPECT_EQ(header.crc, row.crc);
-    EXPECT_EQ(header.year, row.year);
-    EXPECT_EQ(header.day, row.day);
-    EXPECT_EQ(header.date, row.year == 0 ? 0 : day_count(row.year, row.day));
+    const read_back line = read(row.line);
+    EXPECT_EQ(line.header.found, row.found);
+    EXPECT_EQ(line.header.crc, row.crc);
+    EXPECT_EQ(line.date.year, row.year);
+    EXPECT_EQ(line.date.day, row.day);
+    EXPECT_EQ(line.date.date, row.year == 0 ? 0 : day_count(row.year, row.day));
   }
 }
 
@@ -144,13 +150,12 @@ TEST(ReadHeader, EveryMonthAndWeekday) {
     const std::string line = std::string(";A FidoNet Nodelist for ") + r.date +
                              ", 2025 -- Day number " + std::to_string(r.day) + " : 00717";
     SCOPED_TRACE(line);
-    const copy_header header = read(line);
-    EXPECT_EQ(header.date, day_count(2025, r.day));
+    EXPECT_EQ(read(line).date.date, day_count(2025, r.day));
     // The same line a day later names the wrong weekday and day of the month.
     const std::string next = std::string(";A FidoNet Nodelist for ") + r.date +
                              ", 2025 -- Day number " + std::to_string(r.day + 1) + " : 00717";
-    EXPECT_EQ(read(next).date, 0u);
-    EXPECT_TRUE(read(next).found);
+    EXPECT_EQ(read(next).date.date, 0u);
+    EXPECT_TRUE(read(next).header.found);
   }
 }
 
@@ -167,9 +172,10 @@ TEST(DayCount, CountsEveryDayOnce) {
   EXPECT_FALSE(leap_year(2025));
 }
 
-copy_header dated(const std::string& date, uint16_t day, const char* crc = "00717") {
-  const copy_header header = read(";A FidoNet Nodelist for " + date + " -- Day number " +
-                                  std::to_string(day) + " : " + crc);
+header_date dated(const std::string& date, uint16_t day) {
+  const header_date header =
+      read(";A FidoNet Nodelist for " + date + " -- Day number " + std::to_string(day) + " : 00717")
+          .date;
   EXPECT_NE(header.date, 0u) << date;
   return header;
 }
@@ -177,12 +183,12 @@ copy_header dated(const std::string& date, uint16_t day, const char* crc = "0071
 // The name's day in the year that puts it nearest the header's date; none
 // at 100 days or more from it.
 TEST(NameDate, NearestYearAcrossNewYear) {
-  const copy_header late_2025 = dated("Friday, December 26, 2025", 360);
-  const copy_header early_2025 = dated("Sunday, January 5, 2025", 5);
-  const copy_header early_2026 = dated("Monday, January 5, 2026", 5);
+  const header_date late_2025 = dated("Friday, December 26, 2025", 360);
+  const header_date early_2025 = dated("Sunday, January 5, 2025", 5);
+  const header_date early_2026 = dated("Monday, January 5, 2026", 5);
   struct row {
     const char* name;
-    const copy_header& header;
+    const header_date& header;
     uint16_t name_day;
     uint16_t year, day;  // 0 for none
   };
@@ -216,10 +222,10 @@ TEST(NameDate, NearestYearAcrossNewYear) {
 }
 
 TEST(NameDate, NoneWithoutTheHeadersDate) {
-  const copy_header undated = read(";A Nodelist without a date : 00717");
-  ASSERT_TRUE(undated.found);
-  EXPECT_EQ(name_date(undated, 1), 0u);
-  EXPECT_EQ(name_date(copy_header{}, 355), 0u);
+  const read_back undated = read(";A Nodelist without a date : 00717");
+  ASSERT_TRUE(undated.header.found);
+  EXPECT_EQ(name_date(undated.date, 1), 0u);
+  EXPECT_EQ(name_date(header_date{}, 355), 0u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 struct checked {
   copy_header header;
+  header_date date;
   bool whole;
 };
 
@@ -26,7 +27,7 @@ checked check(const std::string& file) {
     const size_t n = std::min<size_t>(128, file.size() - at);
     copy.feed(file.data() + at, static_cast<uint16_t>(n));
   }
-  return {copy.header(), copy.whole()};
+  return {copy.header(), copy.date(), copy.whole()};
 }
 
 std::string first_line(const std::string& file) {
@@ -121,8 +122,8 @@ TEST(NodelistMaker, TheCheckAgrees) {
     EXPECT_EQ(result.header.found, r.found);
     EXPECT_EQ(result.whole, r.whole);
     if (r.found) {
-      EXPECT_EQ(result.header.date, day_count(static_cast<uint16_t>(r.recipe.year),
-                                              static_cast<uint16_t>(r.recipe.day)));
+      EXPECT_EQ(result.date.date, day_count(static_cast<uint16_t>(r.recipe.year),
+                                            static_cast<uint16_t>(r.recipe.day)));
     }
   }
 }

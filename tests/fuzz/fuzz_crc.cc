@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   copy_check whole;
   whole.feed(bytes.data(), static_cast<uint16_t>(bytes.size()));
   const copy_header a = split.header(), b = whole.header();
-  FUZZ_CHECK(a.found == b.found && a.crc == b.crc && a.date == b.date, "first line");
+  FUZZ_CHECK(a.found == b.found && a.crc == b.crc, "first line");
+  FUZZ_CHECK(split.date().date == whole.date().date, "date");
+  FUZZ_CHECK(a.found || split.date().date == 0, "a date without a header");
   FUZZ_CHECK(split.whole() == whole.whole(), "verdict");
   const size_t line_feed = bytes.find('\n');
   if (line_feed != std::string::npos) {
