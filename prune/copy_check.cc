@@ -1,0 +1,60 @@
+#include "prune/copy_check.h"
+
+#include "base/ascii.h"
+#include "prune/crc16.h"
+
+void body_crc::feed(const char* bytes, uint16_t length) {
+  crc16_prepare();
+  // The sums are kept in locals through the block and stored once after it.
+  uint16_t stored = as_stored_;
+  uint16_t cr_lf = with_cr_lf_;
+  bool after_cr = after_cr_;
+  for (const char* const end = bytes + length; bytes != end && !ended_; ++bytes) {
+    const uint8_t byte = static_cast<uint8_t>(*bytes);
+    if (byte == ascii::end_mark) {
+      ended_ = true;
+    } else {
+      if (byte == ascii::line_feed && !after_cr) {
+        cr_lf = crc16_step(cr_lf, ascii::carriage_return);
+      }
+      stored = crc16_step(stored, byte);
+      cr_lf = crc16_step(cr_lf, byte);
+      after_cr = byte == ascii::carriage_return;
+    }
+  }
+  as_stored_ = stored;
+  with_cr_lf_ = cr_lf;
+  after_cr_ = after_cr;
+}
+
+void copy_check::feed(const char* bytes, uint16_t length) {
+  uint16_t i = 0;
+  while (i < length && !line_ended_) {
+    const char byte = bytes[i++];
+    if (byte == ascii::line_feed) {
+      line_ended_ = true;
+    } else if (line_length_ < sizeof line_) {
+      line_[line_length_++] = byte;
+    }
+  }
+  body_.feed(bytes + i, static_cast<uint16_t>(length - i));
+}
+
+text copy_check::first_line() const {
+  uint16_t length = line_ended_ ? line_length_ : 0;
+  if (length > 0 && line_[length - 1] == ascii::carriage_return) --length;
+  return text{line_, length};
+}
+
+copy_header copy_check::header() const {
+  return read_header(first_line());
+}
+
+header_date copy_check::date() const {
+  return read_date(first_line());
+}
+
+bool copy_check::whole() const {
+  const copy_header first = header();
+  return first.found && (body_.as_stored() == first.crc || body_.with_cr_lf() == first.crc);
+}

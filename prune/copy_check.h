@@ -1,0 +1,60 @@
+// Checking a nodelist copy against its header in one pass over its bytes,
+// fed block by block from the caller's own buffer. The first line is kept
+// for its header; every byte after its LF, up to the first end mark (1Ah) or
+// the end of the file, is summed into two CRCs at once: one of the bytes as
+// they stand, one as though each LF without a CR before it were CR LF, for
+// a list whose line ends a Unix machine converted. No constructor runs:
+// both classes may stand in zeroed static memory, as the DOS program's
+// objects do, or on the stack.
+#pragma once
+
+#include <stdint.h>
+
+#include "prune/copy_header.h"
+
+// The two CRCs of a copy's body.
+class body_crc {
+ public:
+  // The next bytes of the body. Whether the byte before was a CR carries
+  // over from one block to the next; after an end mark nothing counts.
+  void feed(const char* bytes, uint16_t length);
+  uint16_t as_stored() const { return as_stored_; }
+  uint16_t with_cr_lf() const { return with_cr_lf_; }
+  // An end mark was met: the bytes after it are not part of the list.
+  bool ended() const { return ended_; }
+
+ private:
+  uint16_t as_stored_ = 0;
+  uint16_t with_cr_lf_ = 0;
+  // The body begins after the first line's LF, which is no CR.
+  bool after_cr_ = false;
+  bool ended_ = false;
+};
+
+// A whole copy, its first line and its body.
+class copy_check {
+ public:
+  // The next bytes of the copy, from its first.
+  void feed(const char* bytes, uint16_t length);
+  // After the last block: the first line's header. A copy without an LF has
+  // no header, since it was cut before its body began.
+  copy_header header() const;
+  // After the last block: the date of the first line, where it is a dated header.
+  header_date date() const;
+  // After the last block: the copy has a header and its body has the CRC
+  // the header gives, as stored or with CR LF line ends. A copy with a
+  // header that is not whole is damaged.
+  bool whole() const;
+  const body_crc& body() const { return body_; }
+
+ private:
+  // The first line without its line end; none where it has no LF.
+  text first_line() const;
+
+  // One byte more than is looked at, for the CR before the LF. Where the
+  // line is longer, the byte dropped as a CR lies beyond those looked at.
+  char line_[longest_header + 1] = {};
+  uint16_t line_length_ = 0;
+  bool line_ended_ = false;
+  body_crc body_;
+};

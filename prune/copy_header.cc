@@ -1,0 +1,168 @@
+#include "prune/copy_header.h"
+
+#include "base/ascii.h"
+
+namespace {
+
+constexpr char day_marker[] = "Day number ";
+constexpr uint16_t day_marker_length = sizeof day_marker - 1;
+// How far a name may lie from its header's date: as far as two copies may
+// lie apart before the rule takes their distance for a turn of the year.
+constexpr uint16_t nearest_name_distance = 100;
+
+// Each list of names is one string, the names ended by a zero byte each, so
+// that they cost their letters and no table of pointers. Every weekday's
+// name ends in "day", which is written once.
+constexpr char weekday_names[] = "Sun\0Mon\0Tues\0Wednes\0Thurs\0Fri\0Satur";
+constexpr char month_names[] =
+    "January\0February\0March\0April\0May\0June\0July\0August\0September\0October\0November\0"
+    "December";
+constexpr uint8_t month_lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr uint8_t weekdays = 7;
+// 1 January of the year 1 was a Monday (1, counted from Sunday as 0), and
+// its day count is 367: (367 + 5) % 7 is 1.
+constexpr uint8_t weekday_shift = 5;
+// "Wednesday, September 30, 2024" is the longest date a header states.
+constexpr uint16_t longest_date = 29;
+
+bool is_digit(char byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+unsigned days_in_year(unsigned year) {
+  return leap_year(static_cast<uint16_t>(year)) ? 366 : 365;
+}
+
+// The value of the digits from from up to end, at most five of them.
+uint32_t number(const char* from, const char* end) {
+  uint32_t value = 0;
+  while (from < end) value = value * 10 + static_cast<unsigned>(*from++ - '0');
+  return value;
+}
+
+// The first place from which the length bytes of pattern stand before end;
+// nullptr where they stand nowhere there.
+const char* find(const char* from, const char* end, const char* pattern, unsigned length) {
+  for (; end - from >= static_cast<int>(length); ++from) {
+    unsigned i = 0;
+    while (i < length && from[i] == pattern[i]) ++i;
+    if (i == length) return from;
+  }
+  return nullptr;
+}
+
+// Copies the name of that index from a list of names.
+char* put_name(char* out, const char* names, unsigned index) {
+  for (; index != 0; ++names) {
+    if (*names == '\0') --index;
+  }
+  while (*names != '\0') *out++ = *names++;
+  return out;
+}
+
+// The date of a header from the part of its line before the colon: the one
+// its day number and year give, where the line states it as real lists do,
+// in the form "Friday, December 20, 2024" (the day of the month without a
+// leading zero). A year or a day number with a slip in it then names
+// another weekday or another day of the month.
+header_date date_before(const char* first, const char* end) {
+  const char* const marker = find(first, end, day_marker, day_marker_length);
+  if (marker == nullptr) return {};
+  const char* const day_from = marker + day_marker_length;
+  const char* day_end = day_from;
+  while (day_end < end && is_digit(*day_end)) ++day_end;
+  if (day_end == day_from || day_end - day_from > 3) return {};
+  const unsigned day = static_cast<unsigned>(number(day_from, day_end));
+
+  // The year: the last run of exactly four digits before the marker.
+  const char* year_from = marker;
+  for (unsigned run = 0;; --year_from) {
+    if (year_from > first && is_digit(year_from[-1])) {
+      ++run;
+      continue;
+    }
+    if (run == 4) break;
+    if (year_from == first) return {};
+    run = 0;
+  }
+  const unsigned year = static_cast<unsigned>(number(year_from, year_from + 4));
+  if (year == 0 || day == 0 || day > days_in_year(year)) return {};
+
+  const uint32_t count = day_count(static_cast<uint16_t>(year), static_cast<uint16_t>(day));
+  unsigned month = 0;
+  unsigned month_day = day;
+  for (;; ++month) {
+    const unsigned length = month_lengths[month] + (month == 1 && days_in_year(year) == 366);
+    if (month_day <= length) break;
+    month_day -= length;
+  }
+
+  char date[longest_date];
+  char* out = put_name(date, weekday_names, (count + weekday_shift) % weekdays);
+  for (const char* rest = "day, "; *rest != '\0';) *out++ = *rest++;
+  out = put_name(out, month_names, month);
+  *out++ = ' ';
+  if (month_day >= 10) *out++ = static_cast<char>('0' + month_day / 10);
+  *out++ = static_cast<char>('0' + month_day % 10);
+  *out++ = ',';
+  *out++ = ' ';
+  for (unsigned i = 0; i < 4; ++i) *out++ = year_from[i];
+  if (find(first, marker, date, static_cast<unsigned>(out - date)) == nullptr) return {};
+  return header_date{static_cast<uint16_t>(year), static_cast<uint16_t>(day), count};
+}
+
+// Where the line is a header, the colon before its CRC, and the CRC in *crc;
+// else nullptr.
+const char* crc_colon(text line, uint16_t* crc) {
+  const char* const first = line.bytes;
+  const char* const end = first + (line.length > longest_header ? longest_header : line.length);
+  if (end - first < 2 || first[0] != ';' || first[1] != 'A') return nullptr;
+  const char* at = end;
+  while (is_digit(at[-1])) --at;
+  if (at == end || end - at > 5) return nullptr;
+  const uint32_t value = number(at, end);
+  if (value > 0xFFFF) return nullptr;
+  // The ";A" ends both walks back, as neither is a digit or a blank.
+  while (at[-1] == ascii::blank) --at;
+  // The colon stands after the ";A", never on it.
+  if (at - first < 3 || at[-1] != ':') return nullptr;
+  *crc = static_cast<uint16_t>(value);
+  return at - 1;
+}
+
+}  // namespace
+
+bool leap_year(uint16_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+uint32_t day_count(uint16_t year, uint16_t day) {
+  // The leap years before this one, from the year 0 (a leap year) on.
+  const uint32_t leap_days = (year + 3u) / 4 - (year + 99u) / 100 + (year + 399u) / 400;
+  return 365ul * year + leap_days + day;
+}
+
+copy_header read_header(text line) {
+  copy_header header{};
+  header.found = crc_colon(line, &header.crc) != nullptr;
+  return header;
+}
+
+header_date read_date(text line) {
+  uint16_t crc;
+  const char* const colon = crc_colon(line, &crc);
+  return colon == nullptr ? header_date{} : date_before(line.bytes, colon);
+}
+
+uint32_t name_date(const header_date& header, uint16_t name_day) {
+  if (header.date == 0 || name_day == 0) return 0;
+  // Only the header's own year, or the one beside it that lies nearer, can
+  // put the name less than 100 days from the header's date.
+  uint16_t year = header.year;
+  if (name_day + nearest_name_distance <= header.day) ++year;
+  if (header.day + nearest_name_distance <= name_day) --year;
+  if (name_day > days_in_year(year)) return 0;
+  const uint32_t count = day_count(year, name_day);
+  const uint32_t distance = count > header.date ? count - header.date : header.date - count;
+  return distance < nearest_name_distance ? count : 0;
+}

@@ -1,0 +1,50 @@
+// The header of a nodelist copy, its first line, such as
+//   ;A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355 : 21644
+// It gives the CRC that the rest of the copy must have and, where its
+// weekday, month, day of the month and year agree with its day number, the
+// date the list was made. Dates are day counts, so that a caller can order
+// copies and take the distance between two by subtraction.
+#pragma once
+
+#include <stdint.h>
+
+#include "base/text.h"
+
+// The bytes of a first line that are looked at; the rest of a longer line is not.
+constexpr uint16_t longest_header = 255;
+
+// The day count of a day of a year (1 to 366): 1 is 1 January of the year 0
+// (of the Gregorian calendar carried back), one more for each day after it.
+uint32_t day_count(uint16_t year, uint16_t day);
+bool leap_year(uint16_t year);
+
+// A first line read as a header: it begins with ";A" and ends with ":",
+// optional blanks and 1 to 5 digits of a value up to 65535, the CRC.
+struct copy_header {
+  bool found;
+  uint16_t crc;  // 0 where the line is no header
+};
+
+// The header of a first line, without its line end; at most longest_header
+// bytes of it are looked at.
+copy_header read_header(text line);
+
+// The date of a header: its year (1 to 9999), its day number and the day
+// count of the two; all 0 where it has none.
+struct header_date {
+  uint16_t year;
+  uint16_t day;
+  uint32_t date;
+};
+
+// The date of a first line where it is a header and its weekday, month,
+// day of the month and year agree with its day number. It is kept apart
+// from read_header, so that a program that checks only the CRC carries
+// none of the calendar.
+header_date read_date(text line);
+
+// The day count of the day a copy's name gives (1 to 366) in the year, of
+// the header's and the two beside it, that puts it nearest the header's
+// date; 0 where the header is not dated or the name lies 100 days or more
+// from its date.
+uint32_t name_date(const header_date& header, uint16_t name_day);
