@@ -123,18 +123,20 @@ bool start_target(host_folder::view& here, const std::string& name, pending_targ
   if (existing != nullptr && existing->seen()->name != name) {
     out->other_case = existing->seen()->name;
   }
+  // What a run killed on the way left under the hidden name goes first,
+  // whichever way this listing is written.
+  unlink(hidden_listing);
   // A nameless file is linked in through /proc, which a container may lack.
   int error = EOPNOTSUPP;
   if (access("/proc/self/fd", F_OK) == 0) {
     out->fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     error = errno;
   }
-  // Else under one fixed hidden name, so that whatever a run killed on the
-  // way left there is removed by the next; made new, never opened through a
+  // Else under one fixed hidden name, so that what a run killed on the way
+  // left there is removed by the next; made new, never opened through a
   // link. Two runs on one machine never meet here: the program's lock keeps
   // them apart.
   if (out->fd < 0 && no_nameless_files(error)) {
-    unlink(hidden_listing);
     out->fd = open(hidden_listing, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out->fd >= 0) out->temporary = hidden_listing;
   }

@@ -3,15 +3,19 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "base/locations.h"
 #include "tests/process.h"
@@ -656,6 +660,31 @@ TEST(HostProgram, KilledRunsLeaveNoHiddenFile) {
   EXPECT_EQ(t.names().count("nodelist.300"), 1u);
 }
 
+// A program of the build copied where another user can reach it: the build
+// folder may lie below one that only root may enter (/root, a fresh clone in
+// a folder of mktemp -d).
+std::string reachable(const char* program) {
+  // One folder for the whole test program, removed at its end.
+  static const struct shelf {
+    std::string path;
+    shelf() {
+      char name[] = "/tmp/tarnsweep-bin-XXXXXX";
+      path = mkdtemp(name);
+      chmod(path.c_str(), 0755);
+    }
+    ~shelf() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } copies;
+  const std::string copy = copies.path + "/" + std::filesystem::path(program).filename().string();
+  if (!std::filesystem::exists(copy)) {
+    std::filesystem::copy_file(program, copy);
+    chmod(copy.c_str(), 0755);
+  }
+  return copy;
+}
+
 // In a child about to start the program: goes on as the user nobody.
 void become_nobody() {
   constexpr uid_t nobody = 65534;
@@ -669,10 +698,10 @@ void become_nobody() {
 void expect_dry_run_stops_like_the_real_run(const std::function<void()>& as, const char* what,
                                             bool with_comspec = true) {
   std::vector<std::string> env;
-  if (with_comspec) env.push_back(std::string("COMSPEC=") + DOSSHELL_BIN);
+  if (with_comspec) env.push_back("COMSPEC=" + reachable(DOSSHELL_BIN));
   const std::set<std::string> before = temp_folder::names();
   for (const char* option : {"-n", "-v"}) {
-    const process_result r = run_process({TARNSWEEP_BIN, option}, env, false, as);
+    const process_result r = run_process({reachable(TARNSWEEP_BIN), option}, env, false, as);
     EXPECT_EQ(r.exit_code, 75) << what << " " << option << "\n" << r.err;
     EXPECT_EQ(last_row(r.err), report_text(75, locations::delete_losing_copy) + " ")
         << what << " " << option;
@@ -691,6 +720,16 @@ TEST(HostProgram, TheDryRunKeepsTheStickyFolderRule) {
   // Another user may write it, so COMSPEC would be refused (85): the
   // program makes its listing itself.
   expect_dry_run_stops_like_the_real_run(become_nobody, "a sticky folder", false);
+  // Root may remove anyone's file from a sticky folder, one of another
+  // user's copies in that user's folder too: its dry run says so.
+  constexpr uid_t nobody = 65534;
+  for (const char* name : {".", "nodelist.300", "nodelist.310"}) {
+    ASSERT_EQ(chown(name, nobody, nobody), 0);
+  }
+  const process_result r = run_process({TARNSWEEP_BIN, "-n"}, {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "would delete nodelist.300\nwould keep nodelist.310\n");
+  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.300", "nodelist.310"}));
 }
 
 TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {
@@ -730,7 +769,7 @@ TEST(HostProgram, TheDryRunWorksInAFolderItsUserMayOnlyRead) {
   temp_folder t;
   t.write("nodelist.300");
   ASSERT_EQ(chmod(".", 0755), 0);
-  const process_result r = run_process({TARNSWEEP_BIN, "-n"}, {}, false, become_nobody);
+  const process_result r = run_process({reachable(TARNSWEEP_BIN), "-n"}, {}, false, become_nobody);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "would keep nodelist.300\n");
   t.write("nodelist.310");
@@ -774,7 +813,7 @@ TEST(HostProgram, WithoutComspecOneProcessDoesTheWholeRun) {
   EXPECT_EQ(r.out, "deleted nodelist.005\nkept nodelist.010\n");
   // With an interpreter to start, the same run cannot even begin to list.
   t.write("nodelist.020");
-  r = run_process({alone + "/tarnsweep"}, {std::string("COMSPEC=") + DOSSHELL_BIN}, false,
+  r = run_process({alone + "/tarnsweep"}, {"COMSPEC=" + reachable(DOSSHELL_BIN)}, false,
                   alone_as_nobody);
   EXPECT_NE(r.exit_code, 0);
   std::filesystem::current_path(t.path());
@@ -822,8 +861,9 @@ TEST(HostProgram, AFailureIsExplainedInOnePlainLine) {
     }
     std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
     if (c.comspec != nullptr) env.push_back(std::string("COMSPEC=") + c.comspec);
-    const process_result r = run_process({TARNSWEEP_BIN, "-q"}, env, false,
-                                         c.as_nobody ? become_nobody : std::function<void()>());
+    const process_result r =
+        run_process({c.as_nobody ? reachable(TARNSWEEP_BIN) : TARNSWEEP_BIN, "-q"}, env, false,
+                    c.as_nobody ? become_nobody : std::function<void()>());
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
     std::vector<std::string> plain_lines;
     for (const std::string& row : terminal_rows(r.err)) {
@@ -835,6 +875,312 @@ TEST(HostProgram, AFailureIsExplainedInOnePlainLine) {
         << c.name << ": the report still shows";
   }
   std::filesystem::remove(empty_listing);
+}
+
+}  // namespace
+
+namespace {
+
+// --- The edges: what stands at the listing's name, shared folders, waits
+// without end, standard output that cannot be written, case twins ---------
+
+// Whatever stands at the listing's name is removed and never opened, before
+// any interpreter runs; an interpreter is refused (85) in a folder another
+// user may write, where it could be redirected between the two. Every run
+// ends in bounded time and leaves the file outside the folder as it was.
+TEST(HostProgram, NothingAtTheListingsNameIsWrittenThroughOrWaitedOn) {
+  struct planted {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const planted plants[] = {
+      {"a symbolic link to a file outside", [] { symlink("../outside/precious", "newestnl.$$$"); }},
+      {"a FIFO", [] { mkfifo("newestnl.$$$", 0644); }},
+      {"a file", [] { temp_folder::write("newestnl.$$$", "stale"); }},
+  };
+  struct interpreter {
+    const char* name;
+    const char* comspec;  // nullptr: none
+    int private_code;     // in a folder only its user may write
+  };
+  const interpreter interpreters[] = {
+      {"no COMSPEC", nullptr, 0},
+      {"dosshell", DOSSHELL_BIN, 0},
+      // sh reads "/C" as a script it cannot open, and writes no listing.
+      {"a plain sh", "/bin/sh", 53},
+  };
+  for (const planted& p : plants) {
+    for (const interpreter& i : interpreters) {
+      for (const bool shared : {false, true}) {
+        const std::string what = std::string(p.name) + ", " + i.name + (shared ? ", shared" : "");
+        temp_folder outer;
+        std::filesystem::create_directory("outside");
+        temp_folder::write("outside/precious", "keep");
+        std::filesystem::create_directory("nodes");
+        std::filesystem::current_path("nodes");
+        temp_folder::write("nodelist.300");
+        temp_folder::write("nodelist.310");
+        ASSERT_EQ(chmod(".", shared ? 0777 : 0700), 0);
+        p.plant();
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+        if (i.comspec != nullptr) env.push_back(std::string("COMSPEC=") + i.comspec);
+        const process_result r = run_process({"/usr/bin/timeout", "20", TARNSWEEP_BIN, "-q"}, env);
+        const int expected = i.comspec != nullptr && shared ? 85 : i.private_code;
+        EXPECT_EQ(r.exit_code, expected) << what << "\n" << r.err;
+        EXPECT_EQ(temp_folder::read("../outside/precious"), "keep") << what;
+        const std::set<std::string> names = temp_folder::names();
+        EXPECT_EQ(names.count("newestnl.$$$"), 0u) << what;
+        EXPECT_EQ(names.count("nodelist.310"), 1u) << what;
+        if (expected == 85) {
+          EXPECT_NE(r.err.find("tarnsweep: cannot run " + std::string(i.comspec) +
+                               ": the folder is shared: an interpreter would write the listing "
+                               "where another user can redirect it; unset COMSPEC\n"),
+                    std::string::npos)
+              << what << "\n"
+              << r.err;
+        }
+        std::filesystem::current_path(outer.path());
+      }
+    }
+  }
+}
+
+// Where the filesystem gives no nameless file (here: no /proc to link one
+// in through), dosshell writes under one hidden name; what a run killed on
+// the way left there, even a link, is removed by the next run, and a write
+// that fails leaves nothing behind.
+TEST(HostProgram, TheHiddenListingNameIsNeverLeftBehind) {
+  if (geteuid() != 0) GTEST_SKIP() << "hiding /proc in a mount namespace needs root";
+  const auto without_proc = [] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, "size=4k") != 0) {
+      _exit(126);
+    }
+  };
+  temp_folder t;
+  std::filesystem::create_directory("outside");
+  t.write("outside/precious", "keep");
+  std::filesystem::create_directory("nodes");
+  std::filesystem::current_path("nodes");
+  t.write("nodelist.300");
+  t.write("nodelist.310");
+  symlink("../outside/precious", ".tarnsweep-listing");
+  const std::vector<std::string> env = {std::string("COMSPEC=") + DOSSHELL_BIN};
+  process_result r = run_process({TARNSWEEP_BIN, "-q"}, env, false, without_proc);
+  if (r.exit_code == 126) {
+    std::filesystem::current_path(t.path());
+    GTEST_SKIP() << "this machine allows no mount namespace";
+  }
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(t.read("../outside/precious"), "keep");
+  EXPECT_EQ(t.names(), std::set<std::string>{"nodelist.310"});
+  // A write that fails (a file size limit of nothing) leaves no listing.
+  t.write("nodelist.320");
+  const auto without_proc_or_room = [&] {
+    without_proc();
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+  };
+  r = run_process({TARNSWEEP_BIN, "-q"}, env, false, without_proc_or_room);
+  EXPECT_EQ(r.exit_code, 53) << r.err;
+  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.310", "nodelist.320"}));
+  std::filesystem::current_path(t.path());
+}
+
+// The processes of a group that still run: those ended but not yet reaped
+// by whoever inherited them do not count.
+int live_members(int group) {
+  int live = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid pgrp ...: the name may hold blanks, so read after its ")".
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int parent = 0, pgrp = 0;
+    rest >> state >> parent >> pgrp;
+    if (pgrp == group && state != 'Z' && state != 'X') ++live;
+  }
+  return live;
+}
+
+// Nothing waits without end: a lock held by another process, or an
+// interpreter that hangs, ends the run with 84 once the wait is over; the
+// interpreter is ended with everything it started.
+TEST(HostProgram, WaitsAreBounded) {
+  temp_folder t;
+  t.write("nodelist.300");
+  t.write("nodelist.310");
+  const std::string wait = "TARNSWEEP_WAIT_SECONDS=1";
+  const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  process_result r = run_process({TARNSWEEP_BIN, "-q"}, {wait});
+  EXPECT_EQ(r.exit_code, 84);
+  EXPECT_EQ(r.err, "tarnsweep: cannot lock the folder: another run has held it for 1 seconds\n");
+  close(held);
+  EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.300", "nodelist.310"}));
+
+  // The interpreter starts a child of its own and both sleep; the group id
+  // is left behind for the test to look for afterwards.
+  const std::string hangs = temp_folder::write_script(
+      "hangs", "#!/bin/sh\ncut -d' ' -f5 /proc/$$/stat > group\nsleep 30 &\nsleep 30\n");
+  r = run_process({TARNSWEEP_BIN, "-q"}, {wait, "COMSPEC=" + hangs, "PATH=/usr/bin:/bin"});
+  EXPECT_EQ(r.exit_code, 84);
+  EXPECT_EQ(last_row(r.err), report_text(84, locations::run_listing_command) + " ");
+  EXPECT_NE(r.err.find("tarnsweep: cannot run " + hangs +
+                       ": it had not ended after 1 seconds, and was ended\n"),
+            std::string::npos)
+      << r.err;
+  const int group = std::atoi(t.read("group").c_str());
+  ASSERT_GT(group, 1);
+  EXPECT_EQ(live_members(group), 0) << "the interpreter's group is still there";
+  std::filesystem::remove(hangs);
+}
+
+// Standard output that cannot take the plan or the verbose lines fails the
+// run after it is done, as GNU's tools fail: 61 for a full disk, 57 for
+// another trouble; a run that failed for its own reason keeps its number.
+TEST(HostProgram, StandardOutputThatCannotBeWrittenIsAFailure) {
+  struct output_case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* output;  // what standard output is: a file to open, or "closed pipe"
+    bool read_only_copy;
+    int exit_code;
+    std::string line;
+  };
+  const output_case cases[] = {
+      {"the plan on a full disk",
+       {"-n", "-v"},
+       "/dev/full",
+       false,
+       61,
+       "tarnsweep: cannot write standard output: No space left on device\n"},
+      {"the verbose lines to a pipe nobody reads",
+       {"-v"},
+       "closed pipe",
+       false,
+       57,
+       "tarnsweep: cannot write standard output: Broken pipe\n"},
+      {"a failed run keeps its number",
+       {"-v"},
+       "/dev/full",
+       true,
+       75,
+       "tarnsweep: cannot write standard output: No space left on device\n"},
+      {"the help on a full disk",
+       {"--help"},
+       "/dev/full",
+       false,
+       61,
+       "tarnsweep: cannot write standard output: No space left on device\n"},
+      {"a quiet run writes nothing there", {"-q"}, "/dev/full", false, 0, ""},
+  };
+  for (const output_case& c : cases) {
+    temp_folder t;
+    t.write("nodelist.300");
+    t.write("nodelist.310");
+    // The second copy of three: the first has been deleted, and its line
+    // written, before the run fails.
+    if (c.read_only_copy) {
+      t.write("nodelist.305");
+      chmod("nodelist.305", 0444);
+    }
+    const std::string output = c.output;
+    const auto redirect = [&output] {
+      if (output == "closed pipe") {
+        int p[2];
+        if (pipe(p) != 0) _exit(126);
+        close(p[0]);
+        dup2(p[1], STDOUT_FILENO);
+      } else {
+        dup2(open(output.c_str(), O_WRONLY), STDOUT_FILENO);
+      }
+    };
+    std::vector<std::string> argv = {TARNSWEEP_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const process_result r = run_process(argv, {}, false, redirect);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
+    const size_t at = r.err.rfind("tarnsweep: cannot write");
+    EXPECT_EQ(at == std::string::npos ? "" : r.err.substr(at), c.line) << c.name;
+  }
+}
+
+// Two Linux files whose names differ only in case are one DOS name: one run
+// decides every file of a day alike, each named as it goes or stays. An
+// empty file is no copy, and stays.
+TEST(HostProgram, CaseTwinsAreDecidedAlike) {
+  struct twin_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string out;
+    std::set<std::string> left;
+  };
+  const twin_case cases[] = {
+      {"the older day's twins both go",
+       {{"nodelist.100", "x"}, {"NODELIST.100", "x"}, {"nodelist.150", "x"}},
+       "deleted NODELIST.100\ndeleted nodelist.100\nkept nodelist.150\n",
+       {"nodelist.150"}},
+      {"the newest day's twins both stay",
+       {{"nodelist.100", "x"}, {"NODELIST.150", "x"}, {"nodelist.150", "x"}},
+       "deleted nodelist.100\nkept NODELIST.150\nkept nodelist.150\n",
+       {"NODELIST.150", "nodelist.150"}},
+      {"an empty twin is no copy",
+       {{"nodelist.100", "x"}, {"NODELIST.150", ""}, {"nodelist.150", "x"}},
+       "deleted nodelist.100\nkept nodelist.150\n",
+       {"NODELIST.150", "nodelist.150"}},
+  };
+  for (const twin_case& c : cases) {
+    temp_folder t;
+    for (const auto& [name, bytes] : c.files) t.write(name, bytes);
+    for (const bool dry : {true, false}) {
+      const process_result r = run_process({TARNSWEEP_BIN, dry ? "-n" : "-qv"}, {});
+      EXPECT_EQ(r.exit_code, 0) << c.name;
+      std::string expected = c.out;
+      if (dry) {
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"deleted ", "would delete "},
+              {"kept ", "would keep "}}) {
+          for (size_t at = 0; (at = expected.find(from, at)) != std::string::npos;
+               at += to.size()) {
+            expected.replace(at, from.size(), to);
+          }
+        }
+      }
+      EXPECT_EQ(r.out, expected) << c.name << (dry ? " -n" : "");
+    }
+    EXPECT_EQ(t.names(), c.left) << c.name;
+  }
+}
+
+// A full disk can still be pruned: without COMSPEC nothing is written into
+// the folder.
+TEST(HostProgram, AFullDiskIsPruned) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small filesystem needs root";
+  temp_folder t;
+  std::filesystem::create_directory("small");
+  if (mount("none", "small", "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "this machine allows no mount here: " << std::strerror(errno);
+  }
+  std::filesystem::current_path("small");
+  t.write("nodelist.300");
+  t.write("nodelist.310");
+  // Fill what is left.
+  {
+    std::ofstream fill("filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) {
+    }
+  }
+  const process_result r = run_process({TARNSWEEP_BIN, "-qv"}, {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "deleted nodelist.300\nkept nodelist.310\n");
+  std::filesystem::current_path(t.path());
+  umount("small");
 }
 
 }  // namespace
