@@ -27,7 +27,7 @@
 #include "base/error_numbers.h"
 #include "platform/host/run_lines.h"
 #include "platform/platform.h"
-#include "platform/posix/cp437.h"
+#include "platform/host/cp437.h"
 #include "platform/posix/dir_command.h"
 #include "platform/posix/folder.h"
 #include "platform/posix/host_io.h"
