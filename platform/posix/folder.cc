@@ -56,14 +56,11 @@ bool view::answered_by_reading(const form& f) const {
   return read_ && dos_names::matches(read_for_, f);
 }
 
-dos_file* view::named(std::string_view name, bool mixed_case) {
+dos_file* view::named(std::string_view name, bool every_file) {
   const form f = dos_names::directory_form(name);
-  auto it = names_.find(f);
-  if (it == names_.end() && !answered_by_reading(f)) {
-    if (dos_file* found = probe(name, f)) return found;
-    if (mixed_case && !read_) read(same_base(f));
-    it = names_.find(f);
-  }
+  if (every_file) read(same_base(f));
+  if (!answered_by_reading(f) && names_.find(f) == names_.end()) probe(name, f);
+  const auto it = names_.find(f);
   return it == names_.end() || it->second.files.empty() ? nullptr : &it->second;
 }
 

@@ -3,11 +3,13 @@
 // whatever is no regular file stay out of sight, and no link is followed.
 //
 // One map by DOS name holds every file seen, so that the host is asked for
-// a name at most once and the folder is read at most once. A name is asked
-// for directly: in capitals first, the first in byte order of its case forms,
-// then as given, then in small letters. Only where none of these exists is
-// the folder read, and then for every name of the same base: the look-ups
-// of the other copies that follow are answered from that one reading.
+// a name at most once and the folder is read at most once. A name is either
+// asked for directly, in capitals first (the first in byte order of its case
+// forms), then as given, then in small letters; or, where every file that
+// bears it must be known (the copies: two names that differ only in case
+// are one DOS name), the folder is read for every name of the same base,
+// and the look-ups of the other copies that follow are answered from that
+// one reading.
 #pragma once
 
 #include <sys/stat.h>
@@ -50,9 +52,10 @@ class view {
   int fd() const { return fd_; }
 
   // The files named name (no wildcards; trailing blanks in either part are
-  // padding), or nullptr where there are none. With mixed_case, a name that
-  // is in none of the three forms is searched for by reading the folder.
-  dos_file* named(std::string_view name, bool mixed_case);
+  // padding), or nullptr where there are none. With every_file, all the
+  // files that bear the name, in any case, from a reading of the folder;
+  // without, the first of its three forms that is there.
+  dos_file* named(std::string_view name, bool every_file);
 
   // The DOS names that pattern matches, in DOS's order (of their directory
   // forms, so that case does not change where a copy stands), reading the

@@ -13,10 +13,10 @@
 
 namespace {
 
-enum class op { find, remove, match };
+enum class op { ask, find, remove, match };
 
-// One step on the view: find a name, delete what a name finds as the host's
-// remove does, or list what a pattern matches.
+// One step on the view: ask the host for a name, find it among every file
+// of the folder, delete what a name finds, or list what a pattern matches.
 // The expected host names are separated by blanks; "" where nothing is found.
 struct step {
   op what;
@@ -39,14 +39,18 @@ std::string joined(const std::vector<host_folder::dos_file*>& names) {
   return out;
 }
 
-// The file DOS sees under name, searched for in mixed case too.
-host_folder::file* seen(host_folder::view& f, const std::string& name) {
-  host_folder::dos_file* d = f.named(name, true);
+// The file DOS sees under name.
+host_folder::file* seen(host_folder::view& f, const std::string& name, bool every_file = true) {
+  host_folder::dos_file* d = f.named(name, every_file);
   return d == nullptr ? nullptr : d->seen();
 }
 
 std::string run_step(host_folder::view& f, const step& s) {
   switch (s.what) {
+    case op::ask: {
+      const host_folder::file* e = seen(f, s.name, false);
+      return e == nullptr ? "" : e->name;
+    }
     case op::find: {
       const host_folder::file* e = seen(f, s.name);
       return e == nullptr ? "" : e->name;
@@ -94,20 +98,24 @@ TEST(HostFolder, FindsWhatDosWouldSee) {
   const view_case cases[] = {
       {"capitals are asked for first",
        {"nodelist.300", "NODELIST.300"},
-       {{op::find, "nodelist.300", "NODELIST.300"}},
+       {{op::ask, "nodelist.300", "NODELIST.300"}},
        {"nodelist.300", "NODELIST.300"}},
       {"then the name as given",
        {"NodeList.300", "nodelist.300"},
-       {{op::find, "NodeList.300", "NodeList.300"}, {op::find, "NODELIST.300", "NodeList.300"}},
+       {{op::ask, "NodeList.300", "NodeList.300"}, {op::ask, "NODELIST.300", "NodeList.300"}},
        {"NodeList.300", "nodelist.300"}},
       {"then small letters",
        {"nodelist.300"},
-       {{op::find, "NODELIST.300", "nodelist.300"}},
+       {{op::ask, "NODELIST.300", "nodelist.300"}},
        {"nodelist.300"}},
       {"trailing blanks are padding",
        {"nodelist.12", "nodelist.120"},
-       {{op::find, "nodelist.12 ", "nodelist.12"}, {op::find, "NODELIST.12", "nodelist.12"}},
+       {{op::ask, "nodelist.12 ", "nodelist.12"}, {op::ask, "NODELIST.12", "nodelist.12"}},
        {"nodelist.12", "nodelist.120"}},
+      {"a name in mixed case is not asked for",
+       {"NodeList.300"},
+       {{op::ask, "nodelist.300", ""}, {op::find, "nodelist.300", "NodeList.300"}},
+       {"NodeList.300"}},
       {"a mixed-case name is found by reading the folder",
        {"NodeList.300", "nodelist.310"},
        {{op::find, "nodelist.300", "NodeList.300"}, {op::find, "nodelist.310", "nodelist.310"}},
@@ -125,7 +133,7 @@ TEST(HostFolder, FindsWhatDosWouldSee) {
        {}},
       {"names found by asking, deleted and not found again",
        lower,
-       each(op::remove, lower, lower) + each(op::find, lower) + each(op::find, mixed),
+       each(op::remove, lower, lower) + each(op::ask, lower) + each(op::find, mixed),
        {}},
       {"a deleted copy leaves the listing",
        {"nodelist.300", "nodelist.310"},
@@ -134,12 +142,11 @@ TEST(HostFolder, FindsWhatDosWouldSee) {
         {op::remove, "nodelist.300", ""},
         {op::match, "nodelist.*", "nodelist.310"}},
        {"nodelist.310"}},
-      // The folder is read for a name only where none of its three forms is
-      // there; from then on the reading answers, and it sees the first of
-      // the names in byte order.
+      // A name asked for stands until the folder is read; from then on the
+      // reading answers, and it sees the first of the names in byte order.
       {"a name found by asking gives way to the reading",
        {"nodeLIST.300", "NODElist.300"},
-       {{op::find, "nodeLIST.300", "nodeLIST.300"},
+       {{op::ask, "nodeLIST.300", "nodeLIST.300"},
         {op::match, "nodelist.*", "NODElist.300"},
         {op::remove, "nodelist.300", "NODElist.300"},
         {op::find, "nodeLIST.300", ""},
@@ -147,7 +154,7 @@ TEST(HostFolder, FindsWhatDosWouldSee) {
        {"nodeLIST.300"}},
       {"a name outside the reading is still asked for",
        {"nodelist.300", "NEWESTNL.$$$"},
-       {{op::match, "nodelist.*", "nodelist.300"}, {op::find, "newestnl.$$$", "NEWESTNL.$$$"}},
+       {{op::match, "nodelist.*", "nodelist.300"}, {op::ask, "newestnl.$$$", "NEWESTNL.$$$"}},
        {"nodelist.300", "NEWESTNL.$$$"}},
       {"a listing in the order of the DOS names, whatever the case",
        {"NODELIST.190", "nodelist.120", "NodeList.150", "nodelist.12", "NODELIST.2"},

@@ -1134,26 +1134,32 @@ TEST(HostProgram, CaseTwinsAreDecidedAlike) {
        "deleted nodelist.100\nkept nodelist.150\n",
        {"NODELIST.150", "nodelist.150"}},
   };
+  // Listed by the program itself, or by an interpreter, after which the
+  // folder is looked at anew.
   for (const twin_case& c : cases) {
-    temp_folder t;
-    for (const auto& [name, bytes] : c.files) t.write(name, bytes);
-    for (const bool dry : {true, false}) {
-      const process_result r = run_process({TARNSWEEP_BIN, dry ? "-n" : "-qv"}, {});
-      EXPECT_EQ(r.exit_code, 0) << c.name;
-      std::string expected = c.out;
-      if (dry) {
-        for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"deleted ", "would delete "},
-              {"kept ", "would keep "}}) {
-          for (size_t at = 0; (at = expected.find(from, at)) != std::string::npos;
-               at += to.size()) {
-            expected.replace(at, from.size(), to);
+    for (const std::string& comspec : {std::string(), std::string("COMSPEC=") + DOSSHELL_BIN}) {
+      temp_folder t;
+      for (const auto& [name, bytes] : c.files) t.write(name, bytes);
+      std::vector<std::string> env;
+      if (!comspec.empty()) env.push_back(comspec);
+      for (const bool dry : {true, false}) {
+        const process_result r = run_process({TARNSWEEP_BIN, dry ? "-n" : "-qv"}, env);
+        EXPECT_EQ(r.exit_code, 0) << c.name << " " << comspec;
+        std::string expected = c.out;
+        if (dry) {
+          for (const auto& [from, to] :
+               {std::pair<std::string, std::string>{"deleted ", "would delete "},
+                {"kept ", "would keep "}}) {
+            for (size_t at = 0; (at = expected.find(from, at)) != std::string::npos;
+                 at += to.size()) {
+              expected.replace(at, from.size(), to);
+            }
           }
         }
+        EXPECT_EQ(r.out, expected) << c.name << (dry ? " -n " : " ") << comspec;
       }
-      EXPECT_EQ(r.out, expected) << c.name << (dry ? " -n" : "");
+      EXPECT_EQ(t.names(), c.left) << c.name << " " << comspec;
     }
-    EXPECT_EQ(t.names(), c.left) << c.name;
   }
 }
 

@@ -25,9 +25,9 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
+#include "platform/host/cp437.h"
 #include "platform/host/run_lines.h"
 #include "platform/platform.h"
-#include "platform/host/cp437.h"
 #include "platform/posix/dir_command.h"
 #include "platform/posix/folder.h"
 #include "platform/posix/host_io.h"
@@ -142,11 +142,12 @@ struct input_file {
   char buffer[64 * 1024];
 } input;
 
-// Opens the file DOS sees under name, searched for in mixed case too where
-// mixed_case; missing is the reason given where there is none.
-file_handle open_named(const std::string& name, bool mixed_case, uint32_t* size, location where,
+// Opens the file DOS sees under name, looked for among every file of the
+// folder where every_file, else by name alone; missing is the reason given
+// where there is none.
+file_handle open_named(const std::string& name, bool every_file, uint32_t* size, location where,
                        const std::string& missing) {
-  host_folder::dos_file* d = here().named(name, mixed_case);
+  host_folder::dos_file* d = here().named(name, every_file);
   if (d == nullptr) {
     refuse(error_numbers::file_not_found, where, "open", dos_names::lower(name), missing);
   }

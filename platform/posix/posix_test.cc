@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "base/error_numbers.h"
-#include "platform/platform.h"
 #include "platform/host/cp437.h"
+#include "platform/platform.h"
 #include "tests/report_text.h"
 #include "tests/temp_folder.h"
 
@@ -122,13 +122,14 @@ TEST(HostFiles, DeletesWhatDosSeesAndSaysWhyNot) {
        error_numbers::file_not_found,
        "tarnsweep: cannot delete nodelist.320: no such file\n",
        {"nodelist.320"}},
-      {"of two names that differ in case DOS sees the first in byte order",
-       {"nodelist.300", "NODELIST.300"},
+      // Two Linux files of one DOS name: a copy's deletion takes both.
+      {"two names that differ only in case are one copy",
+       {"nodelist.300", "NODELIST.300", "NodeList.310"},
        nullptr,
        "nodelist.300",
        0,
        "",
-       {"nodelist.300"}},
+       {"NodeList.310"}},
   };
   for (const delete_case& c : cases) {
     temp_folder t;
