@@ -14,7 +14,7 @@
 
 #include "base/error_numbers.h"
 #include "platform/platform.h"
-#include "platform/posix/cp437.h"
+#include "platform/shared/cp437.h"
 #include "tests/report_text.h"
 #include "tests/temp_folder.h"
 
