@@ -40,6 +40,12 @@ add_executable(hold tests/windows/hold.cc)
 target_link_libraries(hold PRIVATE platform_windows)
 target_link_options(hold PRIVATE ${windows_link_options})
 
+# The Windows host's own tables, run under Wine (tests/windows/).
+add_executable(windows_tests tests/windows/windows_test.cc)
+target_link_libraries(windows_tests PRIVATE
+  -Wl,--start-group core platform_windows -Wl,--end-group)
+target_link_options(windows_tests PRIVATE ${windows_link_options})
+
 # The texts of the zip as Windows text: CR LF, printable ASCII, and the
 # README's lines fit a console of 80 columns.
 function(windows_text source name)

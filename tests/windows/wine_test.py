@@ -260,7 +260,17 @@ def console_row(build, windows_build):
     return problems
 
 
+def tables_row(build, windows_build):
+    """The host's tables, run as a Windows program of their own."""
+    r = wine.run(build, os.path.join(windows_build, "windows_tests.exe"))
+    if r.returncode != 0:
+        return ["windows_tests.exe ended with %d:\n      %s" % (
+            r.returncode, "\n      ".join(lines(r.stdout)))]
+    return []
+
+
 SPECIAL = {
+    "the error numbers of Win32's codes and the words of the plain line": tables_row,
     "the zip: its program prunes as the README says, PRUNE.CMD without its folder ends with 3":
         zip_rows,
     "on a console: the banner and the report through WriteConsoleW": console_row,
