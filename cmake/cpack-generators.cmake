@@ -1,7 +1,11 @@
-# Read by cpack once for each generator: the Debian package holds the Linux
-# program, the zips the DOS program: TSWP110.ZIP its files at the top as DOS
+# Read by cpack once for each generator: the Windows build's zip holds the
+# Windows program; the Debian package holds the Linux program, the zips the
+# DOS program: TSWP110.ZIP its files at the top as DOS
 # users expect, TARNSWEP.ZIP in the folders of a FreeDOS package.
-if(CPACK_GENERATOR STREQUAL "DEB")
+if(CPACK_TARNSWEEP_WINDOWS)
+  # The Windows build (cmake/windows.cmake) packs its one zip.
+  set(CPACK_COMPONENTS_ALL windows)
+elseif(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_ALL linux)
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_COMPONENTS_ALL dos freedos)

@@ -20,6 +20,8 @@ constexpr char usage_line[] = "Usage: tarnsweep [OPTION]...\n";
 
 constexpr char try_help[] = "Try 'tarnsweep --help' for more information.\n";
 
+// The help, in three parts: what the program does and its options, how the
+// host lists the copies (the one place where the hosts differ), and the end.
 constexpr char help_text[] =
     "Keeps the newest nodelist copy in the current directory and deletes the\n"
     "older ones. A copy is a non-empty file named nodelist.001 to nodelist.366;\n"
@@ -31,7 +33,9 @@ constexpr char help_text[] =
     "  -V, --version  show the version and exit\n"
     "  -q, --quiet    show neither the banner nor \"Done.\"; a failure still shows\n"
     "  -n, --dry-run  delete no copy: write \"would delete NAME\" for each copy the\n"
-    "                 run would delete and \"would keep NAME\" for the one it keeps.\n"
+    "                 run would delete and \"would keep NAME\" for the one it keeps.\n";
+
+constexpr char posix_listing_help[] =
     "                 Without COMSPEC it writes nothing into the folder, so it\n"
     "                 works where its user may only read; an interpreter that\n"
     "                 COMSPEC names still writes the listing file newestnl.$$$,\n"
@@ -40,7 +44,21 @@ constexpr char help_text[] =
     "                 for the one kept\n"
     "\n"
     "COMSPEC names the command interpreter that lists the copies; unset, the\n"
-    "program lists them itself, in memory, as its dosshell would. The exit code\n"
+    "program lists them itself, in memory, as its dosshell would. The exit code\n";
+
+// COMSPEC always names cmd.exe on Windows, whose dir writes the name last,
+// where the listing's day numbers should stand: the program never runs it.
+constexpr char windows_listing_help[] =
+    "                 It writes nothing into the folder, so it works where its\n"
+    "                 user may only read.\n"
+    "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
+    "                 for the one kept\n"
+    "  /?             the same as --help\n"
+    "\n"
+    "The program lists the copies itself, in memory; COMSPEC, which names cmd.exe,\n"
+    "is not used, as cmd's dir lays out its lines otherwise. The exit code\n";
+
+constexpr char help_end[] =
     "is 0 after a complete run, 2 for a bad command line, else the error number\n"
     "of the failure report, which a plain line on standard error explains.\n"
     "\n"
@@ -117,7 +135,7 @@ std::string bad_option(const char* last_read) {
 
 }  // namespace
 
-options read_command_line(int argc, char** argv) {
+options read_command_line(int argc, char** argv, host_kind kind) {
   options o;
   opterr = 0;  // one usage line of our own instead of getopt's message
   for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
@@ -125,6 +143,8 @@ options read_command_line(int argc, char** argv) {
       case 'h':
         std::fputs(usage_line, stdout);
         std::fputs(help_text, stdout);
+        std::fputs(kind == host_kind::windows ? windows_listing_help : posix_listing_help, stdout);
+        std::fputs(help_end, stdout);
         done_writing();
       case 'V':
         std::printf("tarnsweep %s\n%s", TARNSWEEP_VERSION, version_text);

@@ -65,17 +65,15 @@ uint64_t free_bytes() {
 }  // namespace
 
 std::string dir_command::listing(host_folder::view& here, std::string_view pattern) {
-  std::string out = dir_listing::header(folder_name());
-  int count = 0;
+  std::vector<dir_listing::entry> files;
   for (host_folder::dos_file* f : here.matching(pattern)) {
     const struct stat& st = f->seen()->status;
     std::tm t{};
     localtime_r(&st.st_mtime, &t);
     const dir_listing::stamp when{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
-    out += dir_listing::file_line(f->dos_name, static_cast<uint64_t>(st.st_size), when);
-    ++count;
+    files.push_back({f->dos_name, static_cast<uint64_t>(st.st_size), when});
   }
-  return out + (count == 0 ? dir_listing::not_found() : dir_listing::closing(count, free_bytes()));
+  return dir_listing::listing(folder_name(), files, files.empty() ? 0 : free_bytes());
 }
 
 namespace {

@@ -25,12 +25,14 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
-#include "platform/host/cp437.h"
+#include "platform/shared/cp437.h"
 #include "platform/host/run_lines.h"
+#include "platform/host/wait.h"
 #include "platform/platform.h"
 #include "platform/posix/dir_command.h"
 #include "platform/posix/folder.h"
 #include "platform/posix/host_io.h"
+#include "platform/shared/cp437.h"
 #include "platform/shared/dos_names.h"
 
 extern char** environ;
@@ -358,10 +360,7 @@ void posix_host::set_mode(const host::options& o) {
 }
 
 int posix_host::wait_seconds() {
-  constexpr int default_wait = 60;
-  const char* v = std::getenv("TARNSWEEP_WAIT_SECONDS");
-  const int seconds = v == nullptr ? default_wait : std::atoi(v);
-  return seconds > 0 ? seconds : default_wait;
+  return host::wait_seconds();
 }
 
 namespace platform {

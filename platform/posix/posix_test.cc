@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "base/error_numbers.h"
-#include "platform/host/cp437.h"
 #include "platform/platform.h"
+#include "platform/shared/cp437.h"
 #include "tests/report_text.h"
 #include "tests/temp_folder.h"
 

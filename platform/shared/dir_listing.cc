@@ -42,4 +42,11 @@ std::string not_found() {
   return line("File not found");
 }
 
+std::string listing(std::string_view folder, const std::vector<entry>& files, uint64_t free_bytes) {
+  std::string out = header(folder);
+  for (const entry& f : files) out += file_line(f.dos_name, f.size, f.when);
+  const int count = static_cast<int>(files.size());
+  return out + (count == 0 ? not_found() : closing(count, free_bytes));
+}
+
 }  // namespace dir_listing

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dir_listing {
 
@@ -20,5 +21,17 @@ std::string file_line(std::string_view dos_name, uint64_t size, const stamp& whe
 std::string closing(int count, uint64_t free_bytes);
 // What dir writes where nothing matches, after the header.
 std::string not_found();
+
+// One file of a listing, by its DOS name in capitals.
+struct entry {
+  std::string dos_name;
+  uint64_t size = 0;
+  stamp when;
+};
+
+// The whole listing of a folder: the header, a line for each file in the
+// order given, then the closing or, with no file, "File not found". Every
+// host's own dir writes this, the Linux host's and the Windows host's alike.
+std::string listing(std::string_view folder, const std::vector<entry>& files, uint64_t free_bytes);
 
 }  // namespace dir_listing

@@ -8,6 +8,10 @@ PC runs the same rows in alike_sim_test.cc.
                                      no terminal, each row in a folder of its own
     alike_test.py dosbox BUILD_DIR   TARNSWEP.COM in one DOSBox session, each row
                                      in C:\\ROWn, with COMSPEC=C:\\STANDIN.COM
+    alike_test.py windows BUILD_DIR WINDOWS_BUILD_DIR
+                                     tarnsweep.exe under Wine (the prefix of
+                                     BUILD_DIR/wine), COMSPEC naming cmd.exe as
+                                     on every Windows, output redirected
 """
 import os
 import shutil
@@ -17,7 +21,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
+sys.path.insert(0, os.path.join(HERE, "..", "windows"))
 import dosbox_test  # noqa: E402  (the screen dump, the locations and the report format)
+import wine  # noqa: E402  (the tests' Wine prefix and wineserver)
 
 TABLE = os.path.join(HERE, "folders.txt")
 COPY_BYTES = b"nodelist\r\n"
@@ -145,6 +151,23 @@ def run_host(build, rows):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+# --- Windows, under Wine ------------------------------------------------------------
+
+
+def run_windows(build, windows_build, rows):
+    exe = os.path.join(windows_build, "tarnsweep.exe")
+    wine.skip_unless_ready(build, exe)
+    for row in rows:
+        folder = tempfile.mkdtemp(prefix="tarnsweep-alike-windows-")
+        # Wine shows a file without write permission as read-only.
+        lay_out(folder, row, small_letters=True)
+        r = wine.run(build, exe, cwd=folder)
+        # Redirected, the screen's lines are standard output, in UTF-8.
+        check(row, os.listdir(folder), last_of(r.stdout.decode("utf-8").splitlines()),
+              r.returncode)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 # --- DOSBox ----------------------------------------------------------------------
 
 EXIT_FILE, SCREEN_FILE = "EXIT.TXT", "SCREEN.BIN"
@@ -195,7 +218,8 @@ def run_dosbox(build, rows):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("host", "dosbox"):
+    if not (len(sys.argv) == 3 and sys.argv[1] in ("host", "dosbox")) and not (
+            len(sys.argv) == 4 and sys.argv[1] == "windows"):
         raise SystemExit(__doc__)
     backend, build = sys.argv[1], os.path.abspath(sys.argv[2])
     rows = read_table(TABLE)
@@ -203,6 +227,8 @@ def main():
     kept = None
     if backend == "host":
         run_host(build, shown)
+    elif backend == "windows":
+        run_windows(build, os.path.abspath(sys.argv[3]), shown)
     else:
         kept = run_dosbox(build, shown)
     for r in rows:

@@ -1,4 +1,4 @@
-#include "platform/host/cp437.h"
+#include "platform/shared/cp437.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+// What the Windows host (windows.cc) offers beyond platform.h: its entry
+// sets the mode, and its tests check the errors.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/host/options.h"
+
+namespace windows_host {
+
+// The mode the command line asked for; set before the program starts.
+void set_mode(const host::options& o);
+
+// The error number the failure report gives for Win32's error code e: 2 to
+// 18 are DOS's codes and 32 and 33 its sharing and lock violations, turned
+// by DOS's own table; 19 to 31 are its critical errors, turned by the
+// device table; what DOS has no word for is "another DOS error".
+uint16_t error_number(uint32_t e);
+
+// Win32's words for error code e, in UTF-8, with the code after them.
+std::string error_words(uint32_t e);
+
+// Between UTF-16, which Windows' calls speak, and UTF-8, which the program
+// speaks inside.
+std::wstring wide(const std::string& utf8);
+std::string narrow(const std::wstring& utf16);
+
+}  // namespace windows_host
