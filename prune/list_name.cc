@@ -25,17 +25,17 @@ char small(uint8_t b) {
 }  // namespace
 
 bool read_list_name(text t, list_name* out) {
-  uint16_t first = 0, end = t.length;
-  while (first < end && blank(t.at(first))) ++first;
-  while (end > first && blank(t.at(static_cast<uint16_t>(end - 1)))) --end;
-  const uint16_t length = static_cast<uint16_t>(end - first);
-  if (length == 0 || length > longest_list_name) return false;
-  for (uint16_t i = 0; i < length; ++i) {
-    const uint8_t b = t.at(static_cast<uint16_t>(first + i));
-    if (!name_byte(b)) return false;
-    out->bytes[i] = small(b);
+  uint16_t i = 0;
+  while (i < t.length && blank(t.at(i))) ++i;
+  uint16_t n = 0;
+  for (; i < t.length && !blank(t.at(i)); ++i) {
+    if (n == longest_list_name || !name_byte(t.at(i))) return false;
+    out->bytes[n++] = small(t.at(i));
   }
-  out->bytes[length] = '\0';
-  out->length = length;
+  while (i < t.length && blank(t.at(i))) ++i;
+  // Nothing, or a second word.
+  if (n == 0 || i != t.length) return false;
+  out->bytes[n] = '\0';
+  out->length = n;
   return true;
 }

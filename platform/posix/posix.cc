@@ -25,7 +25,6 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
-#include "platform/shared/cp437.h"
 #include "platform/host/run_lines.h"
 #include "platform/host/wait.h"
 #include "platform/platform.h"
