@@ -592,3 +592,48 @@ failure_words copies_too_far_apart(const unclear_groups& g) {
 }
 
 }  // namespace platform
+
+// --- Looking inside the copies -------------------------------------------------------
+
+namespace {
+
+// The copies passed over so far, for the words of error 82.
+struct passed_file {
+  std::string name, note;
+};
+std::vector<passed_file>& passed_files() {
+  static std::vector<passed_file> files;
+  return files;
+}
+
+}  // namespace
+
+namespace platform {
+
+bool check_copies() {
+  return !mode.no_check;
+}
+
+void pass_over_copy(const passed_copy& copy) {
+  const std::string name = real_name(copy.name);
+  write_out(host::passing_line(mode, name, copy.damaged));
+  passed_files().push_back(
+      {name, host::passed_over_note(name, copy.damaged, copy.header_crc, copy.body_crc)});
+}
+
+failure_words copies_passed_over(const char* kept) {
+  static std::string reason;
+  std::string notes;
+  for (const passed_file& f : passed_files()) notes += (notes.empty() ? "" : ", ") + f.note;
+  const std::string kept_name = kept == nullptr ? "" : real_name(kept);
+  reason = host::passed_over_reason(notes, static_cast<int>(passed_files().size()), kept_name);
+  return failure_words{nullptr, nullptr, reason.c_str()};
+}
+
+failure_words orders_disagree(const char* by_headers, const char* by_names) {
+  static std::string reason;
+  reason = host::orders_disagree_reason(real_name(by_headers), real_name(by_names));
+  return failure_words{nullptr, nullptr, reason.c_str()};
+}
+
+}  // namespace platform
