@@ -151,6 +151,17 @@ struct passed_copy {
 // and dry runs and keeps it for the words below.
 void pass_over_copy(const passed_copy& copy);
 
+// After the rule has checked a copy's file (read_whole: it was whole), the
+// other files of the same DOS name are checked too, where the machine has
+// any: a host's case twins, nodelist.100 and NODELIST.100. The day is whole
+// where one of its files is; each damaged twin is passed over as above and
+// left. DOS has one file a name: the day is whole where that file is.
+struct twin_check {
+  bool day_whole;
+  bool twin_damaged;
+};
+twin_check check_twins(const char* name, bool read_whole);
+
 // The run ends with error 82 after the rule is done: one copy or more was
 // passed over. kept is the copy kept (terminated), or null where none was.
 // Gives the words that say so.

@@ -192,6 +192,11 @@ void pass_over_copy(const passed_copy& copy) {
   write_line(text{line, static_cast<uint16_t>(out - line)});
 }
 
+// A DOS name is one file: the day is as whole as the file read.
+twin_check check_twins(const char*, bool read_whole) {
+  return twin_check{read_whole, false};
+}
+
 // DOS has no place for words beside the screen.
 failure_words copies_passed_over(const char*) {
   return failure_words{};

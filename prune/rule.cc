@@ -155,11 +155,14 @@ bool look_inside(uint16_t day, bool whole) {
   }
   platform::close_file(handle, locations::close_copy);
   if (!whole) return false;
-  if (header.found && (body.as_stored() == header.crc || body.with_cr_lf() == header.crc)) {
-    return true;
-  }
-  pass_over(day, true, header.crc, body.as_stored());
-  return false;
+  const bool file_whole =
+      header.found && (body.as_stored() == header.crc || body.with_cr_lf() == header.crc);
+  if (!file_whole) pass_over(day, true, header.crc, body.as_stored());
+  // A host's case twins of the day are checked too: one whole file makes
+  // the day whole, and a damaged twin is left and named.
+  const platform::twin_check twins = platform::check_twins(name.bytes, file_whole);
+  if (twins.twin_damaged) any_passed = true;
+  return twins.day_whole;
 }
 
 // Step 1: each copy's first block, for its header and its date. Nothing

@@ -32,6 +32,7 @@
 #include "platform/posix/folder.h"
 #include "platform/posix/host_io.h"
 #include "platform/shared/dos_names.h"
+#include "prune/copy_check.h"
 
 extern char** environ;
 
@@ -565,6 +566,9 @@ std::string real_name(const std::string& dos_name) {
   return files.empty() ? dos_name : files[0]->name;
 }
 
+// A damaged case twin of the kept day is left, and not named as kept.
+bool passed_over_twin(const std::string& name);
+
 }  // namespace
 
 namespace platform {
@@ -573,7 +577,7 @@ namespace platform {
 void keep_copy(const char* name, uint16_t length) {
   if (length == 0) return;
   for (const host_folder::file* f : copy_files(std::string(name, length))) {
-    write_out(host::keeping_line(mode, f->name));
+    if (!passed_over_twin(f->name)) write_out(host::keeping_line(mode, f->name));
   }
 }
 
@@ -606,6 +610,37 @@ std::vector<passed_file>& passed_files() {
   return files;
 }
 
+bool was_passed_over(const std::string& name) {
+  for (const passed_file& f : passed_files()) {
+    if (f.name == name) return true;
+  }
+  return false;
+}
+
+// Reads a case twin of a damaged copy whole, as the rule reads a copy, and
+// checks it with the rule's own check: true where it is whole. One that is
+// not is noted as passed over too. A twin that cannot be read is not whole.
+bool twin_is_whole(const host_folder::file& f) {
+  const int fd =
+      openat(here().fd(), f.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  copy_check check;
+  static char block[64 * 1024];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR);) {
+    if (n > 0) check.feed(block, static_cast<uint16_t>(n));
+  }
+  close(fd);
+  if (check.whole()) return true;
+  write_out(host::passing_line(mode, f.name, true));
+  passed_files().push_back(
+      {f.name, host::passed_over_note(f.name, true, check.header().crc, check.body().as_stored())});
+  return false;
+}
+
+bool passed_over_twin(const std::string& name) {
+  return was_passed_over(name);
+}
+
 }  // namespace
 
 namespace platform {
@@ -614,18 +649,42 @@ bool check_copies() {
   return !mode.no_check;
 }
 
+// A damaged copy is named by the file the rule read.
 void pass_over_copy(const passed_copy& copy) {
-  const std::string name = real_name(copy.name);
+  const std::string name = copy.damaged ? input.name : real_name(copy.name);
   write_out(host::passing_line(mode, name, copy.damaged));
   passed_files().push_back(
       {name, host::passed_over_note(name, copy.damaged, copy.header_crc, copy.body_crc)});
+}
+
+// Every other file of the day, besides the one the rule read, is read and
+// checked the same way.
+twin_check check_twins(const char* name, bool read_whole) {
+  twin_check check{read_whole, false};
+  for (const host_folder::file* f : copy_files(name)) {
+    if (f->name == input.name) continue;
+    if (twin_is_whole(*f)) {
+      check.day_whole = true;
+    } else {
+      check.twin_damaged = true;
+    }
+  }
+  return check;
 }
 
 failure_words copies_passed_over(const char* kept) {
   static std::string reason;
   std::string notes;
   for (const passed_file& f : passed_files()) notes += (notes.empty() ? "" : ", ") + f.note;
-  const std::string kept_name = kept == nullptr ? "" : real_name(kept);
+  std::string kept_name;
+  if (kept != nullptr) {
+    for (const host_folder::file* f : copy_files(kept)) {
+      if (!was_passed_over(f->name)) {
+        kept_name = f->name;
+        break;
+      }
+    }
+  }
   reason = host::passed_over_reason(notes, static_cast<int>(passed_files().size()), kept_name);
   return failure_words{nullptr, nullptr, reason.c_str()};
 }
