@@ -57,6 +57,7 @@ class line_reader {
     char block[block_size];
     char line[longest_line];
   } buffers_ = {};
+  static_assert(sizeof(buffers) == storage_size, "the block and the line stand side by side");
   uint16_t position_ = 0;
 };
 
