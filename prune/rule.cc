@@ -111,7 +111,7 @@ void pass_over(uint16_t day, bool damaged, uint16_t header_crc, uint16_t body) {
 // day and year agree with its day number, and its name lies less than 100
 // days from that date.
 void note_date(uint16_t day, const header_date& date) {
-  if (date.date == 0 || name_date(date, day) == 0) return;
+  if (date.date == 0 || !name_near_date(date, day)) return;
   if (base_year == 0) base_year = date.year;
   const int offset = date.year - base_year + year_bias;
   if (offset < 0 || offset >= year_span) return;
