@@ -182,14 +182,9 @@ bool check_copies() {
 // A line on the screen for each copy passed over, so that the report that
 // ends the run has its reason above it: "Passed over nodelist.359: damaged".
 void pass_over_copy(const passed_copy& copy) {
-  constexpr char lead[] = "Passed over ";
-  const char* const parts[] = {lead, copy.name, copy.damaged ? ": damaged" : ": no nodelist"};
-  char line[sizeof lead + 12 + sizeof ": no nodelist"];
-  char* out = line;
-  for (const char* part : parts) {
-    while (*part != '\0') *out++ = *part++;
-  }
-  write_line(text{line, static_cast<uint16_t>(out - line)});
+  write_text("Passed over ");
+  write_text(copy.name);
+  write_line(make_text(copy.damaged ? ": damaged" : ": no nodelist"));
 }
 
 // A DOS name is one file: the day is as whole as the file read.
