@@ -23,6 +23,12 @@ constexpr uint16_t access_denied = 75;
 constexpr uint16_t path_not_found = 76;
 // Two copies lie so far apart that neither can be told the newer.
 constexpr uint16_t copies_too_far_apart = 80;
+// A copy was damaged or no nodelist: it was left, and the newest whole
+// copy kept; or no copy was whole, and nothing was deleted.
+constexpr uint16_t copy_passed_over = 82;
+// The headers' dates and the names' day numbers name different newest
+// copies: nothing was deleted.
+constexpr uint16_t orders_disagree = 83;
 // The folder's lock, or the command interpreter, was not had within the wait.
 constexpr uint16_t timed_out = 84;
 // COMSPEC refused: another user may write the folder.

@@ -19,7 +19,13 @@
   X(delete_listing, 0x019C)       \
   X(delete_losing_copy, 0x01B0)   \
   X(look_up_copy, 0x01C4)         \
-  X(order_copies, 0x01D8)
+  X(order_copies, 0x01D8)         \
+  X(open_copy, 0x01EC)            \
+  X(read_copy_header, 0x0200)     \
+  X(read_copy_body, 0x0214)       \
+  X(close_copy, 0x0228)           \
+  X(compare_orders, 0x023C)       \
+  X(copy_passed_over, 0x0250)
 
 namespace locations {
 

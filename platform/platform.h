@@ -135,6 +135,43 @@ struct unclear_groups {
 // before the run ends with error 80; gives the words that explain it.
 failure_words copies_too_far_apart(const unclear_groups& groups);
 
+// Whether the rule looks inside the copies (their headers and CRCs) or
+// judges them by their names alone. DOS always looks; a host may be told not to.
+bool check_copies();
+
+// Why a copy was passed over: never kept and never deleted.
+struct passed_copy {
+  const char* name;  // terminated, as the rule names it ("nodelist.359")
+  bool damaged;      // its header's CRC is not that of its bytes; else it is no nodelist
+  uint16_t header_crc, body_crc;  // where damaged: the CRC its header gives, that of its bytes
+};
+
+// A copy was passed over: called as the rule passes it, before anything is
+// deleted. DOS draws a line on the screen; a host shows it in its verbose
+// and dry runs and keeps it for the words below.
+void pass_over_copy(const passed_copy& copy);
+
+// After the rule has checked a copy's file (read_whole: it was whole), the
+// other files of the same DOS name are checked too, where the machine has
+// any: a host's case twins, nodelist.100 and NODELIST.100. The day is whole
+// where one of its files is; each damaged twin is passed over as above and
+// left. DOS has one file a name: the day is whole where that file is.
+struct twin_check {
+  bool day_whole;
+  bool twin_damaged;
+};
+twin_check check_twins(const char* name, bool read_whole);
+
+// The run ends with error 82 after the rule is done: one copy or more was
+// passed over. kept is the copy kept (terminated), or null where none was.
+// Gives the words that say so.
+failure_words copies_passed_over(const char* kept);
+
+// The run ends with error 83 before anything is deleted: the newest copy by
+// the headers' dates and the newest by the names' day numbers differ (each
+// terminated). Gives the words that say so.
+failure_words orders_disagree(const char* by_headers, const char* by_names);
+
 }  // namespace platform
 
 // Supplied by the program for the services: draws the failure report ("Error

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "run/console.h"
 #include "run/failure.h"
 
 namespace platform {
@@ -171,6 +172,33 @@ bool is_copy(const char* name, location where) {
   if (nothing_found(error)) return false;
   check(error, where);
   return (attribute & machine::attribute_directory) == 0 && size != 0;
+}
+
+// DOS looks inside every copy: the program takes no argument to say otherwise.
+bool check_copies() {
+  return true;
+}
+
+// A line on the screen for each copy passed over, so that the report that
+// ends the run has its reason above it: "Passed over nodelist.359: damaged".
+void pass_over_copy(const passed_copy& copy) {
+  write_text("Passed over ");
+  write_text(copy.name);
+  write_line(make_text(copy.damaged ? ": damaged" : ": no nodelist"));
+}
+
+// A DOS name is one file: the day is as whole as the file read.
+twin_check check_twins(const char*, bool read_whole) {
+  return twin_check{read_whole, false};
+}
+
+// DOS has no place for words beside the screen.
+failure_words copies_passed_over(const char*) {
+  return failure_words{};
+}
+
+failure_words orders_disagree(const char*, const char*) {
+  return failure_words{};
 }
 
 }  // namespace platform

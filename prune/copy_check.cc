@@ -5,26 +5,34 @@
 
 void body_crc::feed(const char* bytes, uint16_t length) {
   crc16_prepare();
-  // The sums are kept in locals through the block and stored once after it.
+  // The sums are kept in locals through the block and stored once after it:
+  // a member would be read again after every byte, which may alias it.
+  // Until the first LF without a CR before it the two sums are one, so only
+  // one is taken: a list with CR LF line ends costs one step a byte.
   uint16_t stored = as_stored_;
   uint16_t cr_lf = with_cr_lf_;
   bool after_cr = after_cr_;
-  for (const char* const end = bytes + length; bytes != end && !ended_; ++bytes) {
+  bool lone_line_feed = lone_line_feed_;
+  const char* const end = ended_ ? bytes : bytes + length;
+  for (; bytes != end; ++bytes) {
     const uint8_t byte = static_cast<uint8_t>(*bytes);
     if (byte == ascii::end_mark) {
       ended_ = true;
-    } else {
-      if (byte == ascii::line_feed && !after_cr) {
-        cr_lf = crc16_step(cr_lf, ascii::carriage_return);
-      }
-      stored = crc16_step(stored, byte);
-      cr_lf = crc16_step(cr_lf, byte);
-      after_cr = byte == ascii::carriage_return;
+      break;
     }
+    if (byte == ascii::line_feed && !after_cr) {
+      if (!lone_line_feed) cr_lf = stored;
+      lone_line_feed = true;
+      cr_lf = crc16_step(cr_lf, ascii::carriage_return);
+    }
+    stored = crc16_step(stored, byte);
+    if (lone_line_feed) cr_lf = crc16_step(cr_lf, byte);
+    after_cr = byte == ascii::carriage_return;
   }
   as_stored_ = stored;
   with_cr_lf_ = cr_lf;
   after_cr_ = after_cr;
+  lone_line_feed_ = lone_line_feed;
 }
 
 void copy_check::feed(const char* bytes, uint16_t length) {

@@ -19,7 +19,7 @@ class body_crc {
   // over from one block to the next; after an end mark nothing counts.
   void feed(const char* bytes, uint16_t length);
   uint16_t as_stored() const { return as_stored_; }
-  uint16_t with_cr_lf() const { return with_cr_lf_; }
+  uint16_t with_cr_lf() const { return lone_line_feed_ ? with_cr_lf_ : as_stored_; }
   // An end mark was met: the bytes after it are not part of the list.
   bool ended() const { return ended_; }
 
@@ -29,6 +29,8 @@ class body_crc {
   // The body begins after the first line's LF, which is no CR.
   bool after_cr_ = false;
   bool ended_ = false;
+  // An LF without a CR before it was met: only from there do the sums differ.
+  bool lone_line_feed_ = false;
 };
 
 // A whole copy, its first line and its body.

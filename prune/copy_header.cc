@@ -154,6 +154,23 @@ header_date read_date(text line) {
   return colon == nullptr ? header_date{} : date_before(line.bytes, colon);
 }
 
+bool name_near_date(const header_date& header, uint16_t name_day) {
+  if (header.date == 0 || name_day == 0) return false;
+  const uint16_t length = static_cast<uint16_t>(days_in_year(header.year));
+  if (name_day + nearest_name_distance <= header.day) {
+    // In the next year: the rest of the header's year, then the name's day.
+    return name_day <= days_in_year(header.year + 1u) &&
+           length - header.day + name_day < nearest_name_distance;
+  }
+  if (header.day + nearest_name_distance <= name_day) {
+    // In the year before: the rest of that year after the name's day, then
+    // the header's day.
+    const uint16_t before = static_cast<uint16_t>(days_in_year(header.year - 1u));
+    return name_day <= before && before - name_day + header.day < nearest_name_distance;
+  }
+  return name_day <= length;
+}
+
 uint32_t name_date(const header_date& header, uint16_t name_day) {
   if (header.date == 0 || name_day == 0) return 0;
   // Only the header's own year, or the one beside it that lies nearer, can

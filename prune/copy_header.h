@@ -48,3 +48,8 @@ header_date read_date(text line);
 // date; 0 where the header is not dated or the name lies 100 days or more
 // from its date.
 uint32_t name_date(const header_date& header, uint16_t name_day);
+
+// Whether name_date gives a date, without the day counts: the one test the
+// rule needs of a copy's name, in 16-bit arithmetic, which costs the DOS
+// program far less code.
+bool name_near_date(const header_date& header, uint16_t name_day);

@@ -228,4 +228,19 @@ TEST(NameDate, NoneWithoutTheHeadersDate) {
   EXPECT_EQ(name_date(header_date{}, 355), 0u);
 }
 
+// The rule's cheaper test agrees with name_date for every header day and
+// name day of years around the turn of two centuries, leap and common.
+TEST(NameDate, NearDateAgreesWithNameDate) {
+  for (const uint16_t year : {1899, 1900, 1901, 1999, 2000, 2023, 2024, 2025}) {
+    for (uint16_t day = 1; day <= (leap_year(year) ? 366 : 365); ++day) {
+      const header_date header{year, day, day_count(year, day)};
+      for (uint16_t name = 1; name <= 366; ++name) {
+        ASSERT_EQ(name_near_date(header, name), name_date(header, name) != 0)
+            << year << " day " << day << " name " << name;
+      }
+    }
+  }
+  EXPECT_FALSE(name_near_date(header_date{}, 355));
+}
+
 }  // namespace

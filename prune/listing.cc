@@ -22,21 +22,21 @@ line_reader::line_reader(platform::file_handle handle, uint32_t size)
 }
 
 void line_reader::block_read(platform::location where) {
-  const uint16_t count = platform::read_bytes(handle_, block_, block_size, where);
+  const uint16_t count = platform::read_bytes(handle_, buffers_.block, block_size, where);
   bytes_read_ += count;
-  if (count < block_size) block_[count] = static_cast<char>(end_mark);
+  if (count < block_size) buffers_.block[count] = static_cast<char>(end_mark);
   position_ = 0;
 }
 
 bool line_reader::peek(uint8_t* byte) {
   if (position_ == block_size) block_read(locations::read_next_block);
-  *byte = static_cast<uint8_t>(block_[position_]);
+  *byte = static_cast<uint8_t>(buffers_.block[position_]);
   // The end mark stays where it is, so every later look meets it again.
   return *byte != end_mark;
 }
 
 bool line_reader::at_end() const {
-  if (position_ < block_size) return static_cast<uint8_t>(block_[position_]) == end_mark;
+  if (position_ < block_size) return static_cast<uint8_t>(buffers_.block[position_]) == end_mark;
   // A used-up block: the next one is not looked at.
   return bytes_read_ >= size_at_opening_;
 }
@@ -48,7 +48,8 @@ uint16_t line_reader::append_run(uint16_t n) {
   const uint16_t room = static_cast<uint16_t>(longest_line - n);
   const uint16_t limit =
       block_size - start < room ? block_size : static_cast<uint16_t>(start + room);
-  position_ = copy_run(block_, start, limit, line_ + n, line_ + longest_line);
+  position_ =
+      copy_run(buffers_.block, start, limit, buffers_.line + n, buffers_.line + longest_line);
   return static_cast<uint16_t>(n + (position_ - start));
 }
 
@@ -72,17 +73,18 @@ bool line_reader::read_line(text* line) {
     }
     skip();
     // A CR ends the line, except right after an LF, where it is kept.
-    if (byte == carriage_return && (n == 0 || static_cast<uint8_t>(line_[n - 1]) != line_feed)) {
+    if (byte == carriage_return &&
+        (n == 0 || static_cast<uint8_t>(buffers_.line[n - 1]) != line_feed)) {
       drop_while_line_feed();
       break;
     }
-    line_[n++] = static_cast<char>(byte);
+    buffers_.line[n++] = static_cast<char>(byte);
     if (n == longest_line) {
       drop_after_cut();
       break;
     }
   }
-  *line = text{line_, n};
+  *line = text{buffers_.line, n};
   return true;
 }
 
@@ -94,7 +96,7 @@ void line_reader::drop_while_line_feed() {
 // After a line cut at its 255th character, what follows that character is
 // dropped according to what it is; the rest starts the next line.
 void line_reader::drop_after_cut() {
-  const uint8_t last = static_cast<uint8_t>(line_[longest_line - 1]);
+  const uint8_t last = static_cast<uint8_t>(buffers_.line[longest_line - 1]);
   uint8_t byte;
   if (last == carriage_return) {
     drop_while_line_feed();
@@ -166,5 +168,5 @@ void listing_pass() {
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,
                             locations::delete_listing);
-  end_lines();
+  end_lines(reader.storage(), line_reader::storage_size);
 }

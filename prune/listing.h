@@ -34,6 +34,11 @@ class line_reader {
   // at its opening. False where it may yet be, behind a used-up block.
   bool at_end() const;
 
+  // The reader's block and line as one span, for the rule to read the
+  // copies into once the listing is read: no second buffer is needed.
+  char* storage() { return buffers_.block; }
+  static constexpr uint16_t storage_size = block_size + longest_line;
+
  private:
   void block_read(platform::location where);
   // The next byte, left in place for the following take; false at the end of data.
@@ -47,14 +52,19 @@ class line_reader {
   platform::file_handle handle_;
   uint32_t size_at_opening_;
   uint32_t bytes_read_ = 0;
-  char block_[block_size] = {};
+  // The block and the line stand side by side, so that storage() is one span.
+  struct buffers {
+    char block[block_size];
+    char line[longest_line];
+  } buffers_ = {};
+  static_assert(sizeof(buffers) == storage_size, "the block and the line stand side by side");
   uint16_t position_ = 0;
-  char line_[longest_line] = {};
 };
 
 // Hooks filled by the newest-copy rule.
 void begin_lines();
 void consider_line(text line);
 // After the last line: the rule judges the copies the listing named,
-// deletes the older ones and names the one it keeps.
-void end_lines();
+// deletes the older ones and names the one it keeps. It reads the copies
+// into buffer (size bytes, at least a block and a line), the reader's own.
+void end_lines(char* buffer, uint16_t size);

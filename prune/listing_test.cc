@@ -214,7 +214,10 @@ TEST_F(ListingPass, TheCallsOfACompletedPassInOrder) {
                        "exec C:\\COMMAND.COM /C dir nodelist.* > newestnl.$$$",
                        "open NEWESTNL.$$$ -> handle 5", "size 5 -> 94", "read 5 128 -> 94",
                        "close 5", "find_first newestnl.$$$ -> NEWESTNL.$$$", "remove NEWESTNL.$$$",
-                       "find_next -> error 18", "look_up nodelist.300 -> size 13", "exit 0"}));
+                       "find_next -> error 18", "look_up nodelist.300 -> size 13",
+                       // The copy's first block, for a header: it has none, and is kept.
+                       "open NODELIST.300 -> handle 6", "size 6 -> 13", "read 6 383 -> 13",
+                       "close 6", "exit 0"}));
 }
 
 struct failure_case {

@@ -1,7 +1,10 @@
 #include "prune/rule.h"
 
+#include "base/ascii.h"
 #include "base/locations.h"
 #include "platform/platform.h"
+#include "prune/copy_check.h"
+#include "prune/copy_header.h"
 #include "prune/listing.h"
 #include "run/failure.h"
 
@@ -24,15 +27,19 @@ struct copy_name {
   char bytes[name_length + 1];
 };
 
-uint16_t next_day(uint16_t day) {
-  return day == last_day ? first_day : static_cast<uint16_t>(day + 1);
+// The copy after day (0 for the first), 0 after the last.
+uint16_t next_copy(uint16_t day) {
+  while (day < last_day) {
+    if (days.has(++day)) return day;
+  }
+  return 0;
 }
 
 // The days the listing named that are not real copies: no such file, a
 // folder, or an empty file. They are never kept and never deleted.
 void drop_missing_copies() {
-  for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (days.has(day) && !platform::is_copy(copy_name(day).bytes, locations::look_up_copy)) {
+  for (uint16_t day = next_copy(0); day != 0; day = next_copy(day)) {
+    if (!platform::is_copy(copy_name(day).bytes, locations::look_up_copy)) {
       days.drop(day);
     }
   }
@@ -67,14 +74,204 @@ void refuse_unclear_order() {
            platform::copies_too_far_apart(groups));
 }
 
-// Round the year from the day after the newest, so that the oldest goes
-// first and a run stopped part way leaves the newest copies.
+// --- Looking inside the copies --------------------------------------------
+
+// The copies whose first line is a header; whether any copy has one, and
+// whether any copy was passed over, damaged or no nodelist.
+day_set headed;
+bool any_header = false;
+bool any_passed = false;
+
+// Each dated copy's header date, in two bytes a day: its year as an offset
+// from the first dated header's year (biased, so that 0 is left for a copy
+// without a date) and its day number. A date whose year lies 64 years or
+// more from that one cannot be held, and the copy counts as undated.
+uint16_t stamps[last_day + 1];
+uint16_t base_year = 0;
+constexpr uint16_t stamp_day_bits = 9;
+constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
+constexpr int year_bias = 64;
+constexpr int year_span = 128;
+
+// Whether the walk and the deletions go by the headers' dates; else by the
+// names' day numbers, as without headers.
+bool by_dates = false;
+
+// The reader's buffers, lent by the listing pass.
+char* work = nullptr;
+uint16_t work_size = 0;
+
+void pass_over(uint16_t day, bool damaged, uint16_t header_crc, uint16_t body) {
+  any_passed = true;
+  const copy_name name(day);
+  platform::pass_over_copy(platform::passed_copy{name.bytes, damaged, header_crc, body});
+}
+
+// Keeps the date of a copy's header where it is dated: its weekday, month,
+// day and year agree with its day number, and its name lies less than 100
+// days from that date.
+void note_date(uint16_t day, const header_date& date) {
+  if (date.date == 0 || !name_near_date(date, day)) return;
+  if (base_year == 0) base_year = date.year;
+  const int offset = date.year - base_year + year_bias;
+  if (offset < 0 || offset >= year_span) return;
+  stamps[day] = static_cast<uint16_t>(offset << stamp_day_bits | date.day);
+}
+
+// Reads a copy: its first block, for its header, and where whole is asked
+// for, the rest of it up to its end mark, for the CRC of its body. Where
+// asked, true where the copy is whole: its bytes have the CRC its header
+// gives, as stored or with CR LF line ends; else it is passed over. Where
+// not asked, notes the header and its date and gives false.
+bool look_inside(uint16_t day, bool whole) {
+  const copy_name name(day);
+  uint32_t size = 0;
+  const platform::file_handle handle =
+      platform::open_input(name.bytes, &size, locations::open_copy);
+  uint16_t n = platform::read_bytes(handle, work, work_size, locations::read_copy_header);
+  uint16_t line_feed = 0;
+  while (line_feed < n && work[line_feed] != ascii::line_feed) ++line_feed;
+  // A copy cut inside its first line has no header: its body never began.
+  copy_header header{};
+  text line{work, 0};
+  if (line_feed < n) {
+    line.length = line_feed;
+    if (line_feed > 0 && work[line_feed - 1] == ascii::carriage_return) --line.length;
+    if (line.length > longest_header) line.length = longest_header;
+    header = read_header(line);
+  }
+  body_crc body;
+  if (whole) {
+    body.feed(work + line_feed + 1, static_cast<uint16_t>(n - line_feed - 1));
+    // A short block is the file's last; after an end mark nothing counts.
+    while (n == work_size && !body.ended()) {
+      n = platform::read_bytes(handle, work, work_size, locations::read_copy_body);
+      body.feed(work, n);
+    }
+  } else if (header.found) {
+    any_header = true;
+    headed.add(day);
+    note_date(day, read_date(line));
+  }
+  platform::close_file(handle, locations::close_copy);
+  if (!whole) return false;
+  const bool file_whole =
+      header.found && (body.as_stored() == header.crc || body.with_cr_lf() == header.crc);
+  if (!file_whole) pass_over(day, true, header.crc, body.as_stored());
+  // A host's case twins of the day are checked too: one whole file makes
+  // the day whole, and a damaged twin is left and named.
+  const platform::twin_check twins = platform::check_twins(name.bytes, file_whole);
+  if (twins.twin_damaged) any_passed = true;
+  return twins.day_whole;
+}
+
+// Step 1: each copy's first block, for its header and its date. Nothing
+// more of a copy is read here.
+void read_headers() {
+  for (uint16_t day = next_copy(0); day != 0; day = next_copy(day)) look_inside(day, false);
+}
+
+// Step 2: among nodelists, a copy without a header is none (an error page,
+// a zip under the list's name): it is never kept and never deleted.
+void set_aside_no_nodelists() {
+  if (!any_header) return;
+  for (uint16_t day = next_copy(0); day != 0; day = next_copy(day)) {
+    if (!headed.has(day)) {
+      days.drop(day);
+      pass_over(day, false, 0, 0);
+    }
+  }
+}
+
+// Where a name's day lies from its header's day number, in days: behind
+// it or ahead, across the turn of a year where 100 or more apart. A year
+// of 366 days is taken for both kinds: it changes no comparison of two
+// names of one header, which lie less than 100 days from it.
+int name_offset(uint16_t day, uint16_t header_day) {
+  int offset = day - header_day;
+  if (offset <= -static_cast<int>(wrap_distance)) offset += last_day;
+  if (offset >= static_cast<int>(wrap_distance)) offset -= last_day;
+  return offset;
+}
+
+// The order of the walk: by the headers' dates, which the stamps compare
+// as they stand (the year above the day number), ties broken by the names'
+// dates (a list carried forward under three names: the newest name wins);
+// else by the day numbers.
+bool newer_copy(uint16_t day, uint16_t than) {
+  if (!by_dates) return newer(day, than);
+  if (stamps[day] != stamps[than]) return stamps[day] > stamps[than];
+  const uint16_t header_day = stamps[day] & stamp_day_mask;
+  return name_offset(day, header_day) > name_offset(than, header_day);
+}
+
+// The newest copy of the set by the walk's order, or the oldest; 0 for none.
+uint16_t first_in_order(bool newest) {
+  uint16_t first = 0;
+  for (uint16_t day = next_copy(0); day != 0; day = next_copy(day)) {
+    if (first == 0 || newer_copy(day, first) == newest) first = day;
+  }
+  return first;
+}
+
+bool all_dated() {
+  for (uint16_t day = next_copy(0); day != 0; day = next_copy(day)) {
+    if (stamps[day] == 0) return false;
+  }
+  return true;
+}
+
+// Step 3: the order. Where every copy is dated, the headers order them;
+// else the names, refusing copies too far apart as without headers. Where
+// both can order the copies and name different newest ones, nobody can
+// tell which is right: nothing is deleted.
+void choose_order() {
+  by_dates = all_dated();
+  if (!by_dates) {
+    refuse_unclear_order();
+    return;
+  }
+  if (too_far_apart(days).older_day != 0) return;
+  const uint16_t by_headers = first_in_order(true);
+  by_dates = false;
+  const uint16_t by_names = first_in_order(true);
+  by_dates = true;
+  if (by_headers == by_names) return;
+  const copy_name header_newest(by_headers), name_newest(by_names);
+  fail_run(error_numbers::orders_disagree, locations::compare_orders,
+           platform::orders_disagree(header_newest.bytes, name_newest.bytes));
+}
+
+// Step 4: going down from the newest, the first copy that is whole, or has
+// no CRC to check (a folder without headers), is kept; a damaged one is
+// passed over. 0 where none is whole.
+uint16_t keep_newest_whole() {
+  for (;;) {
+    const uint16_t day = first_in_order(true);
+    if (day == 0 || !headed.has(day) || look_inside(day, true)) return day;
+    days.drop(day);
+  }
+}
+
+// Step 5: every other copy goes, oldest first, without being read, so that
+// a run stopped part way leaves the newest copies.
 void delete_older_copies(uint16_t newest) {
-  for (uint16_t day = next_day(newest); day != newest; day = next_day(day)) {
-    if (!days.has(day)) continue;
+  days.drop(newest);
+  for (uint16_t day = first_in_order(false); day != 0; day = first_in_order(false)) {
     const copy_name name(day);
     platform::delete_copy(name.bytes, name_length, locations::delete_losing_copy);
+    days.drop(day);
   }
+  if (newest != 0) days.add(newest);
+}
+
+// Step 6: a copy passed over ends the run, once the rest is done, so that a
+// batch file or cron sees it.
+void report_passed_over(uint16_t kept) {
+  if (!any_passed) return;
+  const copy_name name(kept);
+  fail_run(error_numbers::copy_passed_over, locations::copy_passed_over,
+           platform::copies_passed_over(kept == 0 ? nullptr : name.bytes));
 }
 
 }  // namespace
@@ -155,6 +352,10 @@ const day_set& listed_days() {
 
 void begin_lines() {
   days.clear();
+  headed.clear();
+  for (uint16_t& stamp : stamps) stamp = 0;
+  base_year = 0;
+  any_header = any_passed = by_dates = false;
 }
 
 void consider_line(text line) {
@@ -162,14 +363,18 @@ void consider_line(text line) {
   if (day != 0) days.add(day);
 }
 
-void end_lines() {
+void end_lines(char* buffer, uint16_t size) {
+  work = buffer;
+  work_size = size;
   drop_missing_copies();
-  refuse_unclear_order();
-  const uint16_t newest = newest_day(days);
-  if (newest == 0) {
-    platform::keep_copy(nullptr, 0);
-    return;
+  if (platform::check_copies()) {
+    read_headers();
+    set_aside_no_nodelists();
   }
-  delete_older_copies(newest);
-  platform::keep_copy(copy_name(newest).bytes, name_length);
+  choose_order();
+  const uint16_t kept = keep_newest_whole();
+  delete_older_copies(kept);
+  const copy_name name(kept);
+  platform::keep_copy(kept == 0 ? nullptr : name.bytes, kept == 0 ? 0 : name_length);
+  report_passed_over(kept);
 }

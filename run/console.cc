@@ -21,6 +21,10 @@ void start_console() {
   teletype_regs = platform::register_set{};
 }
 
+void write_text(const char* bytes) {
+  while (*bytes != '\0') put(static_cast<uint8_t>(*bytes++));
+}
+
 void write_line(text line) {
   const uint16_t n = line.length;
   for (uint16_t j = 0; j < n; ++j) put(line.at(j));

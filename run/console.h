@@ -10,3 +10,7 @@ void start_console();
 
 // Writes line and a line end through teletype_out; length + 2 calls in all.
 void write_line(text line);
+
+// Writes the bytes alone, without a line end: the start of a line that
+// write_line ends.
+void write_text(const char* bytes);

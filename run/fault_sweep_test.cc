@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/locations.h"
+#include "tests/nodelist_maker.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
@@ -20,10 +21,19 @@ const char* const kinds[] = {"exec",       "open",      "size",   "read",   "clo
 
 void lay_out_folder() {
   sim::reset();
-  // A listing of more than one block, three copies to judge and two to delete.
+  // A listing of more than one block, three copies to judge and two to
+  // delete: nodelists of more than one block each, so that the newest is
+  // read whole, block after block.
   for (const char* name : {"NODELIST.300", "NODEDIFF.300", "NODELIST.310", "NODELIST.BAK",
                            "NODELIST.320", "README.TXT"}) {
-    sim::add_file(name);
+    const std::string n = name;
+    if (n.compare(0, 9, "NODELIST.") == 0 && n != "NODELIST.BAK") {
+      nodelist_recipe recipe;
+      recipe.day = std::stoi(n.substr(9));
+      sim::add_file(name, make_nodelist(recipe));
+    } else {
+      sim::add_file(name);
+    }
   }
 }
 
@@ -50,6 +60,9 @@ std::vector<raw_call> call_sites(const std::vector<std::string>& log) {
   std::vector<raw_call> calls;
   platform::location search = locations::delete_stale_listing;
   bool first_read = true;
+  // After the listing's close every open, read and close is a copy's: its
+  // first block after each open, then the rest of it.
+  bool listing_closed = false;
   for (const std::string& line : log) {
     const std::string kind = kind_of(line);
     if (kind.empty()) continue;
@@ -57,13 +70,20 @@ std::vector<raw_call> call_sites(const std::vector<std::string>& log) {
     if (kind == "exec") {
       where = locations::run_listing_command;
     } else if (kind == "open" || kind == "size") {
-      where = locations::open_listing;
+      where = listing_closed ? locations::open_copy : locations::open_listing;
+      if (kind == "open") first_read = true;
+    } else if (kind == "read" && listing_closed) {
+      where = first_read ? locations::read_copy_header : locations::read_copy_body;
+      first_read = false;
     } else if (kind == "read") {
       where = first_read ? locations::read_first_block : locations::read_next_block;
       first_read = false;
+    } else if (kind == "close" && listing_closed) {
+      where = locations::close_copy;
     } else if (kind == "close") {
       where = locations::close_listing;
       search = locations::delete_listing;
+      listing_closed = true;
     } else if (kind == "look_up") {
       where = locations::look_up_copy;
       search = locations::delete_losing_copy;

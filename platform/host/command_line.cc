@@ -41,7 +41,10 @@ constexpr char posix_listing_help[] =
     "                 COMSPEC names still writes the listing file newestnl.$$$,\n"
     "                 which is deleted, as is one an earlier run left behind.\n"
     "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
-    "                 for the one kept\n"
+    "                 for the one kept, and \"passed over NAME: damaged\" (or\n"
+    "                 \": no nodelist\") for each copy it leaves unread\n"
+    "      --no-check judge the copies by their names alone: read no header and\n"
+    "                 check no CRC\n"
     "\n"
     "COMSPEC names the command interpreter that lists the copies; unset, the\n"
     "program lists them itself, in memory, as its dosshell would. The exit code\n";
@@ -61,6 +64,12 @@ constexpr char windows_listing_help[] =
 constexpr char help_end[] =
     "is 0 after a complete run, 2 for a bad command line, else the error number\n"
     "of the failure report, which a plain line on standard error explains.\n"
+    "82: a copy is damaged (its bytes do not have the CRC its header gives) or no\n"
+    "nodelist; it was left and the newest whole copy kept: fetch the list again,\n"
+    "and the next run, with a whole copy newer, deletes the damaged one. Where\n"
+    "every copy fails its check (a network that computes its CRC another way),\n"
+    "nothing is pruned until you act: run with --no-check. 83: the headers and\n"
+    "the names disagree on the newest copy; nothing was deleted.\n"
     "\n"
     "Report bugs to whoever gave you the program (the maintainer of its\n"
     "package), with the failure report and the output of 'tarnsweep --version'.\n";
@@ -87,13 +96,19 @@ constexpr char version_text[] =
 }
 
 constexpr char short_options[] = "hVqnv";
+// --no-check has no short option: getopt_long hands back this code for it.
+constexpr int no_check_code = 256;
 
 // In the order of their names, which is the order an ambiguous
 // abbreviation's possibilities are told in.
 const option long_options[] = {
-    {"dry-run", no_argument, nullptr, 'n'}, {"help", no_argument, nullptr, 'h'},
-    {"quiet", no_argument, nullptr, 'q'},   {"verbose", no_argument, nullptr, 'v'},
-    {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"help", no_argument, nullptr, 'h'},
+    {"no-check", no_argument, nullptr, no_check_code},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The long options that begin with what was given ("--ver"): two or more
@@ -157,6 +172,9 @@ options read_command_line(int argc, char** argv, host_kind kind) {
         break;
       case 'v':
         o.verbose = true;
+        break;
+      case no_check_code:
+        o.no_check = true;
         break;
       default:
         refuse(bad_option(argv[optind - 1]));

@@ -13,6 +13,9 @@ struct options {
   bool dry_run = false;
   // Each copy deleted is written to standard output as "deleted NAME".
   bool verbose = false;
+  // The copies are judged by their names alone, as before the program read
+  // their headers: for a network whose lists carry a CRC computed another way.
+  bool no_check = false;
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "platform/host/run_lines.h"
 
+#include <cstdio>
+
 namespace host {
 
 std::string deletion_line(const options& mode, const std::string& name) {
@@ -10,6 +12,33 @@ std::string deletion_line(const options& mode, const std::string& name) {
 std::string keeping_line(const options& mode, const std::string& name) {
   if (mode.dry_run) return "would keep " + name + "\n";
   return mode.verbose ? "kept " + name + "\n" : "";
+}
+
+std::string passing_line(const options& mode, const std::string& name, bool damaged) {
+  const std::string why = damaged ? ": damaged\n" : ": no nodelist\n";
+  if (mode.dry_run) return "would pass over " + name + why;
+  return mode.verbose ? "passed over " + name + why : "";
+}
+
+std::string passed_over_note(const std::string& name, bool damaged, uint16_t header_crc,
+                             uint16_t body_crc) {
+  if (!damaged) return name + " is no nodelist (its first line is no nodelist header)";
+  char bytes[8];
+  std::snprintf(bytes, sizeof bytes, "%05u", static_cast<unsigned>(body_crc));
+  return name + " is damaged (its header gives CRC " + std::to_string(header_crc) + ", its bytes " +
+         bytes + ")";
+}
+
+std::string passed_over_reason(const std::string& notes, int count, const std::string& kept) {
+  const std::string left = count == 1 ? "left it" : "left them";
+  if (kept.empty()) return notes + ": " + left + "; no copy is whole, so nothing was deleted";
+  return notes + ": " + left + " and kept " + kept;
+}
+
+std::string orders_disagree_reason(const std::string& by_headers, const std::string& by_names) {
+  return by_headers + " by the headers, " + by_names +
+         " by the names: the headers and the names disagree on the newest copy: nothing was "
+         "deleted; delete by hand the one you do not want";
 }
 
 std::string failure_line(const platform::failure_words& words) {

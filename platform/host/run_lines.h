@@ -18,6 +18,23 @@ std::string deletion_line(const options& mode, const std::string& name);
 // "kept NAME" or "would keep NAME", the same way.
 std::string keeping_line(const options& mode, const std::string& name);
 
+// "passed over NAME: damaged" (or ": no nodelist") or, in a dry run,
+// "would pass over NAME: damaged", for a verbose or dry run; else "".
+std::string passing_line(const options& mode, const std::string& name, bool damaged);
+
+// One copy passed over, for the words of error 82: "nodelist.359 is damaged
+// (its header gives CRC 21644, its bytes 09482)" or "NAME is no nodelist
+// (its first line is no nodelist header)".
+std::string passed_over_note(const std::string& name, bool damaged, uint16_t header_crc,
+                             uint16_t body_crc);
+
+// The words of error 82: the notes, then what was left and kept (kept ""
+// where no copy was whole).
+std::string passed_over_reason(const std::string& notes, int count, const std::string& kept);
+
+// The words of error 83, the two newest copies by the names they have.
+std::string orders_disagree_reason(const std::string& by_headers, const std::string& by_names);
+
 // "tarnsweep: cannot ACTION NAME: REASON", with its line feed, or without an
 // action "tarnsweep: REASON"; "" for words that say nothing.
 std::string failure_line(const platform::failure_words& words);

@@ -25,6 +25,7 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
+#include "platform/host/passed_over.h"
 #include "platform/host/run_lines.h"
 #include "platform/host/wait.h"
 #include "platform/platform.h"
@@ -33,6 +34,7 @@
 #include "platform/posix/host_io.h"
 #include "platform/shared/cp437.h"
 #include "platform/shared/dos_names.h"
+#include "prune/copy_check.h"
 
 extern char** environ;
 
@@ -49,6 +51,9 @@ constexpr uint16_t host_free_paragraphs = 0xA000;
 constexpr uint16_t host_needed_paragraphs = 0x0400;
 
 host::options mode;
+
+// The copies passed over, for the lines that name them and the words of 82.
+host::passed_over passed;
 
 // The first failed write to standard output (the dry run's plan, the
 // verbose lines): the run goes on, and its end says so.
@@ -572,7 +577,8 @@ namespace platform {
 void keep_copy(const char* name, uint16_t length) {
   if (length == 0) return;
   for (const host_folder::file* f : copy_files(std::string(name, length))) {
-    write_out(host::keeping_line(mode, f->name));
+    // A damaged case twin of the kept day is left, and not named as kept.
+    if (!passed.has(f->name)) write_out(host::keeping_line(mode, f->name));
   }
 }
 
@@ -587,6 +593,78 @@ failure_words copies_too_far_apart(const unclear_groups& g) {
   reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
                                                      names[2].c_str(), names[3].c_str(),
                                                      g.fewest_days, g.most_days});
+  return failure_words{nullptr, nullptr, reason.c_str()};
+}
+
+}  // namespace platform
+
+// --- Looking inside the copies -------------------------------------------------------
+
+namespace {
+
+// Reads a case twin of a damaged copy whole, as the rule reads a copy, and
+// checks it with the rule's own check: true where it is whole. One that is
+// not is noted as passed over too. A twin that cannot be read is not whole.
+bool twin_is_whole(const host_folder::file& f) {
+  const int fd =
+      openat(here().fd(), f.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  copy_check check;
+  static char block[64 * 1024];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR);) {
+    if (n > 0) check.feed(block, static_cast<uint16_t>(n));
+  }
+  close(fd);
+  if (check.whole()) return true;
+  passed.add(mode, f.name, true, check.header().crc, check.body().as_stored(), write_out);
+  return false;
+}
+
+}  // namespace
+
+namespace platform {
+
+bool check_copies() {
+  return !mode.no_check;
+}
+
+// A damaged copy is named by the file the rule read.
+void pass_over_copy(const passed_copy& copy) {
+  const std::string name = copy.damaged ? input.name : real_name(copy.name);
+  passed.add(mode, name, copy.damaged, copy.header_crc, copy.body_crc, write_out);
+}
+
+// Every other file of the day, besides the one the rule read, is read and
+// checked the same way.
+twin_check check_twins(const char* name, bool read_whole) {
+  twin_check check{read_whole, false};
+  for (const host_folder::file* f : copy_files(name)) {
+    if (f->name == input.name) continue;
+    if (twin_is_whole(*f)) {
+      check.day_whole = true;
+    } else {
+      check.twin_damaged = true;
+    }
+  }
+  return check;
+}
+
+failure_words copies_passed_over(const char* kept) {
+  std::string kept_name;
+  if (kept != nullptr) {
+    for (const host_folder::file* f : copy_files(kept)) {
+      if (!passed.has(f->name)) {
+        kept_name = f->name;
+        break;
+      }
+    }
+  }
+  return passed.words(kept_name);
+}
+
+failure_words orders_disagree(const char* by_headers, const char* by_names) {
+  static std::string reason;
+  reason = host::orders_disagree_reason(real_name(by_headers), real_name(by_names));
   return failure_words{nullptr, nullptr, reason.c_str()};
 }
 

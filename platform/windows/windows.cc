@@ -18,6 +18,7 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
+#include "platform/host/passed_over.h"
 #include "platform/host/run_lines.h"
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
@@ -39,6 +40,9 @@ constexpr uint16_t host_free_paragraphs = 0xA000;
 constexpr uint16_t host_needed_paragraphs = 0x0400;
 
 host::options mode;
+
+// The copies passed over, for the lines that name them and the words of 82.
+host::passed_over passed;
 
 // --- Output ------------------------------------------------------------------------
 
@@ -645,6 +649,33 @@ failure_words copies_too_far_apart(const unclear_groups& g) {
   reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
                                                      names[2].c_str(), names[3].c_str(),
                                                      g.fewest_days, g.most_days});
+  return failure_words{nullptr, nullptr, reason.c_str()};
+}
+
+// --- Looking inside the copies ----------------------------------------------------
+
+bool check_copies() {
+  return !mode.no_check;
+}
+
+// A copy passed over, by the name it has in the folder.
+void pass_over_copy(const passed_copy& copy) {
+  passed.add(mode, copy_name(copy.name), copy.damaged, copy.header_crc, copy.body_crc, write_out);
+}
+
+// Windows matches names without regard to case: a day has one file, the one
+// the rule read.
+twin_check check_twins(const char*, bool read_whole) {
+  return twin_check{read_whole, false};
+}
+
+failure_words copies_passed_over(const char* kept) {
+  return passed.words(kept == nullptr ? "" : copy_name(kept));
+}
+
+failure_words orders_disagree(const char* by_headers, const char* by_names) {
+  static std::string reason;
+  reason = host::orders_disagree_reason(copy_name(by_headers), copy_name(by_names));
   return failure_words{nullptr, nullptr, reason.c_str()};
 }
 

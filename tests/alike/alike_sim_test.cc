@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/locations.h"
+#include "tests/nodelist_maker.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
 
@@ -19,8 +20,22 @@ namespace {
 
 struct file {
   std::string name;
-  char kind = ' ';  // '!' read-only, '=' empty, '/' a folder, ' ' a plain copy
+  char kind = ' ';  // '!' read-only, '=' empty, '/' a folder, ' ' a plain copy, ':' a nodelist
+  // A generated nodelist: NAME:YEAR, its day the name's; ":cut" after it
+  // keeps only the first half of its bytes, a download cut short.
+  int year = 0;
+  bool cut = false;
 };
+
+// The bytes of a generated nodelist, as alike_test.py makes them.
+std::string generated(const file& f) {
+  nodelist_recipe recipe;
+  recipe.day = std::stoi(f.name.substr(f.name.find('.') + 1));
+  recipe.year = f.year;
+  std::string bytes = make_nodelist(recipe);
+  if (f.cut) bytes.resize(bytes.size() / 2);
+  return bytes;
+}
 
 struct row {
   std::string name;
@@ -65,12 +80,28 @@ std::string last_line(const std::string& value, std::string* error) {
   return value;
 }
 
+std::vector<std::string> words_split(const std::string& w, char by) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = w.find(by, from)) != std::string::npos; from = at + 1) {
+    parts.push_back(w.substr(from, at - from));
+  }
+  parts.push_back(w.substr(from));
+  return parts;
+}
+
 void take(row* r, const std::string& key, const std::string& value) {
   if (key == "row") {
     r->name = value;
   } else if (key == "files") {
     for (std::string w : words(value)) {
       char kind = ' ';
+      if (w.find(':') != std::string::npos) {
+        const std::vector<std::string> parts = words_split(w, ':');
+        r->files.push_back(
+            file{parts[0], ':', std::stoi(parts.at(1)), parts.size() > 2 && parts[2] == "cut"});
+        continue;
+      }
       if (!w.empty() && (w.back() == '!' || w.back() == '=' || w.back() == '/')) {
         kind = w.back();
         w.pop_back();
@@ -148,7 +179,11 @@ TEST(Alike, EveryRowOnTheSimulatedPc) {
       if (f.kind == '/') {
         sim::add_folder(f.name);
       } else {
-        sim::add_file(f.name, f.kind == '=' ? "" : "nodelist\r\n", f.kind == '!');
+        sim::add_file(f.name,
+                      f.kind == ':'   ? generated(f)
+                      : f.kind == '=' ? ""
+                                      : "nodelist\r\n",
+                      f.kind == '!');
       }
     }
     if (r.no_comspec) sim::machine().environment = {{"COMSPEC", ""}};

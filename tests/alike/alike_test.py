@@ -27,6 +27,8 @@ import wine  # noqa: E402  (the tests' Wine prefix and wineserver)
 
 TABLE = os.path.join(HERE, "folders.txt")
 COPY_BYTES = b"nodelist\r\n"
+# build/make_nodelist, for the rows' generated nodelists; set by main.
+make_nodelist_bin = None
 KEYS = {"row", "files", "comspec", "left", "last", "exit", "not on"}
 
 
@@ -73,7 +75,8 @@ def read_table(path):
             if key == "row":
                 current.name = value
             elif key == "files":
-                current.files = [(w[:-1], w[-1]) if w[-1] in "!=/" else (w, "")
+                current.files = [(w.split(":")[0], w[w.index(":"):]) if ":" in w
+                                 else (w[:-1], w[-1]) if w[-1] in "!=/" else (w, "")
                                  for w in value.split()]
             elif key == "comspec":
                 if value not in ("none", "stand-in"):
@@ -115,14 +118,29 @@ def check(row, left, last, exit_code):
                 what, got, expected)))
 
 
+def generated(name, kind):
+    """The bytes of a generated nodelist NAME:YEAR or NAME:YEAR:cut, the
+    latter cut to half its bytes, as the simulated PC makes them."""
+    parts = kind.split(":")[1:]
+    out = tempfile.mktemp(prefix="tarnsweep-alike-list-")
+    subprocess.run([make_nodelist_bin, out, "--day", str(int(name.split(".")[1])),
+                    "--year", parts[0]], check=True)
+    with open(out, "rb") as f:
+        data = f.read()
+    os.unlink(out)
+    return data[:len(data) // 2] if parts[1:] == ["cut"] else data
+
+
 def lay_out(folder, row, small_letters):
     for name, kind in in_dos_name_order(row.files):
         path = os.path.join(folder, name.lower() if small_letters else name)
         if kind == "/":
             os.mkdir(path)
             continue
+        data = generated(name, kind) if kind.startswith(":") else \
+            b"" if kind == "=" else COPY_BYTES
         with open(path, "wb") as f:
-            f.write(b"" if kind == "=" else COPY_BYTES)
+            f.write(data)
         if kind == "!":
             os.chmod(path, 0o444)
 
@@ -222,6 +240,8 @@ def main():
             len(sys.argv) == 4 and sys.argv[1] == "windows"):
         raise SystemExit(__doc__)
     backend, build = sys.argv[1], os.path.abspath(sys.argv[2])
+    global make_nodelist_bin
+    make_nodelist_bin = os.path.join(build, "make_nodelist")
     rows = read_table(TABLE)
     shown = [r for r in rows if r.shown_on(backend)]
     kept = None

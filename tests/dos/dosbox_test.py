@@ -217,6 +217,18 @@ def in_both_shells(build, files, left, exit_code="0", last="Done.", folders=(), 
     return runs
 
 
+def nodelist(build, day, year, cut=False):
+    """A nodelist that make_nodelist (beside the DOS build folder) makes for
+    that day of the year; cut, only the first half of its bytes."""
+    out = tempfile.mktemp(prefix="tarnsweep-dos-list-")
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(build)), "make_nodelist"), out,
+                    "--day", str(day), "--year", str(year)], check=True)
+    with open(out, "rb") as f:
+        data = f.read()
+    os.unlink(out)
+    return data[:len(data) // 2] if cut else data
+
+
 def weekly(first, last):
     return ["%03d" % d for d in range(first, last + 1, 7)]
 
@@ -238,6 +250,23 @@ def weekly_copies_across_new_year_keep_the_newest(build):
 def a_year_of_weekly_copies_is_refused(build):
     days = weekly(204, 365) + weekly(1, 148)
     return in_both_shells(build, copies(*days), names(days), "80", report(80, "order_copies"))
+
+
+def a_damaged_newest_copy_is_left_and_named(build):
+    files = {"NODELIST.352": nodelist(build, 352, 2024),
+             "NODELIST.359": nodelist(build, 359, 2024, cut=True)}
+    runs = in_both_shells(build, files, names(["352", "359"]), "82",
+                          report(82, "copy_passed_over"))
+    for run in runs:
+        expect("Passed over nodelist.359: damaged" in run.screen.rows,
+               "the line that names the copy passed over: %r" % run.screen.rows)
+    return runs
+
+
+def a_dated_weekly_year_across_new_year_keeps_the_newest(build):
+    files = {"NODELIST.%03d" % d: nodelist(build, d, 2024) for d in range(204, 366, 7)}
+    files.update({"NODELIST.%03d" % d: nodelist(build, d, 2025) for d in range(1, 149, 7)})
+    return in_both_shells(build, files, names(["148"]))
 
 
 def copies_110_days_apart_are_refused(build):
@@ -553,6 +582,8 @@ SCENARIOS = [
     the_newest_copy_is_kept_in_any_listing_order,
     weekly_copies_across_new_year_keep_the_newest,
     a_year_of_weekly_copies_is_refused,
+    a_damaged_newest_copy_is_left_and_named,
+    a_dated_weekly_year_across_new_year_keeps_the_newest,
     copies_110_days_apart_are_refused,
     folders_and_empty_files_are_no_copies,
     an_empty_folder_is_done,

@@ -80,7 +80,8 @@ std::pair<std::vector<std::string>, int> judge(const std::vector<std::string>& l
     for (const std::string& line : lines) {
       consider_line(text{line.data(), static_cast<uint16_t>(line.size())});
     }
-    end_lines();
+    char buffer[line_reader::storage_size];
+    end_lines(buffer, sizeof buffer);
   });
   for (const std::string& name : sim::machine().searched) {
     FUZZ_CHECK(copy_name(name), "deleted %s", name.c_str());

@@ -68,7 +68,8 @@ LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Au
 # The error numbers a failure report can give, as the manuals list them:
 # README and the manual page all of them, the DOS manual those DOS can give,
 # without the ones only the Linux program gives.
-ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 61, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81, 84, 85]
+ERROR_NUMBERS = [2, 5, 7, 27, 51, 53, 57, 61, 62, 67, 70, 71, 72, 74, 75, 76, 80, 81, 82, 83, 84,
+                 85]
 LINUX_ONLY_ERROR_NUMBERS = [61, 84, 85]
 DOS_ERROR_NUMBERS = [n for n in ERROR_NUMBERS if n not in LINUX_ONLY_ERROR_NUMBERS]
 
