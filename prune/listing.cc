@@ -141,14 +141,24 @@ void remove_stale_listing() {
 
 }  // namespace
 
-void listing_pass() {
+listing_command::listing_command(const list_name& list) {
+  char* out = bytes;
+  for (const char* p = "dir "; *p != '\0';) *out++ = *p++;
+  for (uint16_t i = 0; i < list.length; ++i) *out++ = list.bytes[i];
+  for (const char* p = ".* > "; *p != '\0';) *out++ = *p++;
+  for (const char* p = listing_file; (*out++ = *p++) != '\0';) {
+  }
+}
+
+void listing_pass(const list_name& list) {
   remove_stale_listing();
   uint32_t size = 0;
+  const listing_command command(list);
   const platform::file_handle listing =
-      platform::capture_listing(listing_command, listing_file, &size,
+      platform::capture_listing(command.bytes, listing_file, &size,
                                 locations::run_listing_command, locations::open_listing);
   line_reader reader(listing, size);
-  begin_lines();
+  begin_lines(list);
   // Every line goes to the rule, the first and the last too: which lines
   // name copies differs from one interpreter to the next, and the rule
   // checks each copy a line names before it counts. A listing with no line

@@ -5,11 +5,18 @@
 #include <stdint.h>
 
 #include "base/ascii.h"
+#include "base/list_name.h"
 #include "base/text.h"
 #include "platform/platform.h"
 
-constexpr char listing_command[] = "dir nodelist.* > newestnl.$$$";
 constexpr char listing_file[] = "newestnl.$$$";
+
+// The command that lists a list's copies into the listing file: "dir
+// nodelist.* > newestnl.$$$" for NODELIST.
+struct listing_command {
+  explicit listing_command(const list_name& list);
+  char bytes[sizeof "dir " + longest_list_name + sizeof ".* > " + sizeof listing_file];
+};
 constexpr uint16_t block_size = 128;
 constexpr uint16_t longest_line = 255;
 // The listing's data end at the first end mark (Ctrl-Z), as DOS text does.
@@ -62,7 +69,7 @@ class line_reader {
 };
 
 // Hooks filled by the newest-copy rule.
-void begin_lines();
+void begin_lines(const list_name& list);
 void consider_line(text line);
 // After the last line: the rule judges the copies the listing named,
 // deletes the older ones and names the one it keeps. It reads the copies

@@ -10,21 +10,23 @@
 
 namespace {
 
-constexpr uint16_t prefix_length = sizeof copy_prefix - 1;
-constexpr uint16_t name_length = prefix_length + ext_length;
-
 day_set days;
 
-// A copy's name: the prefix and the day in three digits.
+// The list being judged: its copies are named for it.
+const list_name* list = &default_list_name;
+
+// A copy's name: the list's name, a dot and the day in three digits.
 struct copy_name {
-  explicit copy_name(uint16_t day) {
-    for (uint16_t i = 0; i < prefix_length; ++i) bytes[i] = copy_prefix[i];
-    for (uint16_t i = name_length; i > prefix_length; --i, day = static_cast<uint16_t>(day / 10)) {
+  explicit copy_name(uint16_t day) : length(static_cast<uint16_t>(list->length + 1 + ext_length)) {
+    for (uint16_t i = 0; i < list->length; ++i) bytes[i] = list->bytes[i];
+    bytes[list->length] = '.';
+    for (uint16_t i = length; i > list->length + 1; --i, day = static_cast<uint16_t>(day / 10)) {
       bytes[i - 1] = static_cast<char>('0' + day % 10);
     }
-    bytes[name_length] = '\0';
+    bytes[length] = '\0';
   }
-  char bytes[name_length + 1];
+  uint16_t length;
+  char bytes[longest_list_name + 1 + ext_length + 1];
 };
 
 // The copy after day (0 for the first), 0 after the last.
@@ -45,11 +47,11 @@ void drop_missing_copies() {
   }
 }
 
-// Where the year of two copies cannot be told, the run ends before anything
-// is deleted.
-void refuse_unclear_order() {
+// Where the year of two copies cannot be told, nothing is deleted: the list
+// is refused. True where it was.
+bool refuse_unclear_order() {
   const unclear_pair pair = too_far_apart(days);
-  if (pair.older_day == 0) return;
+  if (pair.older_day == 0) return false;
   // The two groups the pair stands in, so that one look tells which copies
   // to delete by hand.
   day_group early = group_of(days, pair.older_day);
@@ -70,8 +72,9 @@ void refuse_unclear_order() {
       static_cast<uint16_t>(late.first - early.last),
       static_cast<uint16_t>(late.last - early.first),
   };
-  fail_run(error_numbers::copies_too_far_apart, locations::order_copies,
-           platform::copies_too_far_apart(groups));
+  refuse_list(error_numbers::copies_too_far_apart, locations::order_copies,
+              platform::copies_too_far_apart(groups));
+  return true;
 }
 
 // --- Looking inside the copies --------------------------------------------
@@ -225,21 +228,20 @@ bool all_dated() {
 // else the names, refusing copies too far apart as without headers. Where
 // both can order the copies and name different newest ones, nobody can
 // tell which is right: nothing is deleted.
-void choose_order() {
+// True where the list was refused instead.
+bool choose_order() {
   by_dates = all_dated();
-  if (!by_dates) {
-    refuse_unclear_order();
-    return;
-  }
-  if (too_far_apart(days).older_day != 0) return;
+  if (!by_dates) return refuse_unclear_order();
+  if (too_far_apart(days).older_day != 0) return false;
   const uint16_t by_headers = first_in_order(true);
   by_dates = false;
   const uint16_t by_names = first_in_order(true);
   by_dates = true;
-  if (by_headers == by_names) return;
+  if (by_headers == by_names) return false;
   const copy_name header_newest(by_headers), name_newest(by_names);
-  fail_run(error_numbers::orders_disagree, locations::compare_orders,
-           platform::orders_disagree(header_newest.bytes, name_newest.bytes));
+  refuse_list(error_numbers::orders_disagree, locations::compare_orders,
+              platform::orders_disagree(header_newest.bytes, name_newest.bytes));
+  return true;
 }
 
 // Step 4: going down from the newest, the first copy that is whole, or has
@@ -259,7 +261,7 @@ void delete_older_copies(uint16_t newest) {
   days.drop(newest);
   for (uint16_t day = first_in_order(false); day != 0; day = first_in_order(false)) {
     const copy_name name(day);
-    platform::delete_copy(name.bytes, name_length, locations::delete_losing_copy);
+    platform::delete_copy(name.bytes, name.length, locations::delete_losing_copy);
     days.drop(day);
   }
   if (newest != 0) days.add(newest);
@@ -270,8 +272,8 @@ void delete_older_copies(uint16_t newest) {
 void report_passed_over(uint16_t kept) {
   if (!any_passed) return;
   const copy_name name(kept);
-  fail_run(error_numbers::copy_passed_over, locations::copy_passed_over,
-           platform::copies_passed_over(kept == 0 ? nullptr : name.bytes));
+  refuse_list(error_numbers::copy_passed_over, locations::copy_passed_over,
+              platform::copies_passed_over(kept == 0 ? nullptr : name.bytes));
 }
 
 }  // namespace
@@ -350,7 +352,8 @@ const day_set& listed_days() {
   return days;
 }
 
-void begin_lines() {
+void begin_lines(const list_name& judged) {
+  list = &judged;
   days.clear();
   headed.clear();
   for (uint16_t& stamp : stamps) stamp = 0;
@@ -371,10 +374,10 @@ void end_lines(char* buffer, uint16_t size) {
     read_headers();
     set_aside_no_nodelists();
   }
-  choose_order();
+  if (choose_order()) return;
   const uint16_t kept = keep_newest_whole();
   delete_older_copies(kept);
   const copy_name name(kept);
-  platform::keep_copy(kept == 0 ? nullptr : name.bytes, kept == 0 ? 0 : name_length);
+  platform::keep_copy(kept == 0 ? nullptr : name.bytes, kept == 0 ? 0 : name.length);
   report_passed_over(kept);
 }

@@ -10,7 +10,6 @@
 
 #include "base/text.h"
 
-constexpr char copy_prefix[] = "nodelist.";
 constexpr uint16_t wrap_distance = 100;
 
 constexpr uint16_t first_day = 1;

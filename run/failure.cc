@@ -1,6 +1,8 @@
 #include "run/failure.h"
 
 #include "base/ascii.h"
+#include "base/list_name.h"
+#include "run/run_sequence.h"
 #include "platform/machine.h"
 
 namespace {
@@ -94,7 +96,7 @@ char* append_number(char* out, uint32_t value) {
 }  // namespace
 
 const char dos_version_message[] = "Requires DOS #2.XX/3.XX$";
-const char usage_message[] = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n$";
+const char usage_message[] = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n$";
 const char memory_message[] = "Program too big to fit in memory$";
 const char memory_error_message[] = "Memory allocation error$";
 
@@ -116,11 +118,36 @@ uint16_t compose_report(uint16_t error_number, platform::location where, char* o
   return static_cast<uint16_t>(end - out);
 }
 
-void fail_run(uint16_t error_number, platform::location where,
-              const platform::failure_words& words) {
+namespace {
+
+uint16_t refusal = 0;
+
+void show_report(uint16_t error_number, platform::location where,
+                 const platform::failure_words& words) {
   char report[report_capacity];
   platform::report_out(report, compose_report(error_number, where, report));
   platform::explain_failure(words);
+}
+
+}  // namespace
+
+void refuse_list(uint16_t error_number, platform::location where,
+                 const platform::failure_words& words) {
+  show_report(error_number, where, words);
+  if (refusal == 0) refusal = error_number;
+}
+
+uint16_t first_refusal() {
+  return refusal;
+}
+
+void clear_refusals() {
+  refusal = 0;
+}
+
+void fail_run(uint16_t error_number, platform::location where,
+              const platform::failure_words& words) {
+  show_report(error_number, where, words);
   // Closing ignores failures, so nothing here can start a second report.
   // Nothing is deleted: a listing file that exists stays for the next run.
   platform::close_open_files();
@@ -129,9 +156,13 @@ void fail_run(uint16_t error_number, platform::location where,
 
 void check_start() {
   if (platform::dos_major_version() < 2) refuse_start(dos_version_message);
-  // "TARNSWEP /?" or "TARNSWEP C:\FIDO" asks for something the program does
-  // not do: it is told so, and nothing is touched.
-  if (!blank_command_tail()) refuse_start(usage_message, error_numbers::usage);
+  // One argument may name the list ("TARNSWEP FSXNET"); "TARNSWEP /?" or
+  // "TARNSWEP C:\FIDO" asks for something the program does not do: it is
+  // told so, and nothing is touched.
+  list_name name;
+  if (!blank_command_tail() && !command_tail_list(&name)) {
+    refuse_start(usage_message, error_numbers::usage);
+  }
   if (platform::largest_block_paragraphs() < platform::needed_paragraphs()) {
     refuse_start(memory_message, error_numbers::not_enough_memory);
   }

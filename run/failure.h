@@ -13,6 +13,16 @@ uint16_t device_error_number(uint8_t device_error);
 
 // fail_run, which the services call too, is declared in platform/platform.h.
 
+// The rule refuses to judge a list, or ends its judgement with a copy it
+// passed over: the report and its words are shown as fail_run shows them,
+// but the run goes on with the next list. The first refusal's number is
+// the run's exit code; 0 while there is none.
+void refuse_list(uint16_t error_number, platform::location where,
+                 const platform::failure_words& words);
+uint16_t first_refusal();
+// A new run has refused nothing yet.
+void clear_refusals();
+
 // Composes the report into out (at least report_capacity bytes); its length.
 constexpr uint16_t report_capacity = 40;
 uint16_t compose_report(uint16_t error_number, platform::location where, char* out);

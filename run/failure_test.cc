@@ -191,7 +191,7 @@ struct refusal_case {
 using Refusal = SimTest;
 
 TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
-  const char* const usage = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n";
+  const char* const usage = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n";
   const refusal_case cases[] = {
       {"DOS 1", 1, "", 0x9000, "Requires DOS #2.XX/3.XX", false, 0, "00h"},
       {"DOS 1 with too little memory too: only the first test is made", 1, "", 0x0010,
@@ -201,8 +201,10 @@ TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
        "4Ch"},
       {"asking for help", 3, " /?", 0x9000, usage, false, 2, "4Ch"},
       {"a folder named", 5, " C:\\FIDO", 0x9000, usage, false, 2, "4Ch"},
-      {"a word after blanks and a tab", 3, " \t x", 0x9000, usage, false, 2, "4Ch"},
-      {"an argument with too little memory: the usage comes first", 2, " x", 0x0001, usage, false,
+      {"two words after blanks and a tab", 3, " \t x y", 0x9000, usage, false, 2, "4Ch"},
+      {"a list's name with a dot", 3, " FSX.NET", 0x9000, usage, false, 2, "4Ch"},
+      {"a list's name of nine characters", 3, " NODELISTS", 0x9000, usage, false, 2, "4Ch"},
+      {"an argument with too little memory: the usage comes first", 2, " /x", 0x0001, usage, false,
        2, "4Ch"},
       {"an argument on DOS 1: the version comes first", 1, " /?", 0x9000, "Requires DOS #2.XX/3.XX",
        false, 0, "00h"},
@@ -237,7 +239,7 @@ TEST_F(Refusal, AResizeFailingForAnotherReasonIsRefusedWithItsError) {
     const char* message;
     int exit_code;
   };
-  const char* const usage = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n";
+  const char* const usage = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n";
   const row rows[] = {
       {"memory control blocks destroyed", 3, "", 7, "Memory allocation error", 51},
       {"memory block address not valid", 5, "", 9, "Memory allocation error", 51},

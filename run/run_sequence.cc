@@ -18,7 +18,17 @@ const text banner_lines[banner_line_count] = {
 
 const text done_text = make_text("Done.");
 
-void start_program() {
+namespace {
+
+list_name lists[most_lists];
+uint16_t list_count = 0;
+
+}  // namespace
+
+void start_program(const list_name* given, uint16_t count) {
+  list_count = 0;
+  clear_refusals();
+  for (uint16_t i = 0; i < count; ++i) add_list(given[i]);
   check_start();
   run_sequence();
 }
@@ -30,13 +40,31 @@ void run_sequence() {
   for (const text& line : banner_lines) write_line(line);
   prune_phase();
   close_all_files();
+  // A list the rule refused has been reported: the run ends with its number.
+  if (const uint16_t refused = first_refusal()) platform::exit_program(static_cast<uint8_t>(refused));
   write_line(done_text);
   close_all_files();
   platform::exit_program(0);
 }
 
+bool add_list(const list_name& name) {
+  if (list_count == most_lists) return false;
+  lists[list_count++] = name;
+  return true;
+}
+
+bool command_tail_list(list_name* name) {
+  uint16_t length = 0;
+  const char* tail = platform::command_tail(&length);
+  return read_list_name(text{tail, length}, name);
+}
+
+// On DOS the start-up tests run before the program's memory is cleared:
+// the list the command tail names is taken only now.
 void prune_phase() {
-  listing_pass();
+  list_name named;
+  if (list_count == 0) add_list(command_tail_list(&named) ? named : default_list_name);
+  for (uint16_t i = 0; i < list_count; ++i) listing_pass(lists[i]);
 }
 
 void close_all_files() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error_numbers.h"
+#include "run/run_sequence.h"
 
 namespace host {
 
@@ -32,6 +33,15 @@ constexpr char help_text[] =
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  -q, --quiet    show neither the banner nor \"Done.\"; a failure still shows\n"
+    "  -l, --list=NAME  prune the list NAME: NAME.001 to NAME.366 (FSXNET for\n"
+    "                 fsxnet.001 and on); given more than once, each list in\n"
+    "                 turn, each judged on its own; none: NODELIST. NAME is 1\n"
+    "                 to 8 letters, digits or _ - $ ~ ! # % & @\n"
+    "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
+    "                 for the one kept, and \"passed over NAME: damaged\" (or\n"
+    "                 \": no nodelist\") for each copy it leaves unread\n"
+    "      --no-check judge the copies by their names alone: read no header and\n"
+    "                 check no CRC\n"
     "  -n, --dry-run  delete no copy: write \"would delete NAME\" for each copy the\n"
     "                 run would delete and \"would keep NAME\" for the one it keeps.\n";
 
@@ -40,11 +50,6 @@ constexpr char posix_listing_help[] =
     "                 works where its user may only read; an interpreter that\n"
     "                 COMSPEC names still writes the listing file newestnl.$$$,\n"
     "                 which is deleted, as is one an earlier run left behind.\n"
-    "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
-    "                 for the one kept, and \"passed over NAME: damaged\" (or\n"
-    "                 \": no nodelist\") for each copy it leaves unread\n"
-    "      --no-check judge the copies by their names alone: read no header and\n"
-    "                 check no CRC\n"
     "\n"
     "COMSPEC names the command interpreter that lists the copies; unset, the\n"
     "program lists them itself, in memory, as its dosshell would. The exit code\n";
@@ -54,8 +59,6 @@ constexpr char posix_listing_help[] =
 constexpr char windows_listing_help[] =
     "                 It writes nothing into the folder, so it works where its\n"
     "                 user may only read.\n"
-    "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
-    "                 for the one kept\n"
     "  /?             the same as --help\n"
     "\n"
     "The program lists the copies itself, in memory; COMSPEC, which names cmd.exe,\n"
@@ -95,7 +98,9 @@ constexpr char version_text[] =
   std::exit(usage_error);
 }
 
-constexpr char short_options[] = "hVqnv";
+// The leading colon has getopt_long tell a missing argument (':') from an
+// unknown option ('?').
+constexpr char short_options[] = ":hVqnvl:";
 // --no-check has no short option: getopt_long hands back this code for it.
 constexpr int no_check_code = 256;
 
@@ -104,6 +109,7 @@ constexpr int no_check_code = 256;
 const option long_options[] = {
     {"dry-run", no_argument, nullptr, 'n'},
     {"help", no_argument, nullptr, 'h'},
+    {"list", required_argument, nullptr, 'l'},
     {"no-check", no_argument, nullptr, no_check_code},
     {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, 'v'},
@@ -128,12 +134,18 @@ std::string possibilities(const std::string& given) {
 }
 
 // What getopt_long found wrong, in the words of GNU's own tools. A short
-// option of the program's own never fails (none takes an argument), so one
-// named in optopt was given as a long option with an argument; another
-// character in optopt is an unknown short option; none, an unknown long
-// option, which is then the argument last read.
-std::string bad_option(const char* last_read) {
+// option of the program's own fails only for want of its argument (-l), so
+// one named in optopt was otherwise given as a long option with an
+// argument; another character in optopt is an unknown short option; none,
+// an unknown long option, which is then the argument last read.
+std::string bad_option(int code, const char* last_read) {
   const std::string given = last_read;
+  const bool long_option = given.rfind("--", 0) == 0;
+  if (code == ':') {
+    return long_option ? "option '" + given + "' requires an argument"
+                       : std::string("option requires an argument -- '") +
+                             static_cast<char>(optopt) + "'";
+  }
   if (optopt == 0) {
     const std::string ambiguous = possibilities(given);
     if (!ambiguous.empty()) {
@@ -146,6 +158,18 @@ std::string bad_option(const char* last_read) {
     return "option '" + given.substr(0, given.find('=')) + "' doesn't allow an argument";
   }
   return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+}
+
+// The list that -l names; a name that is none is refused before anything
+// is touched, so that no name can reach another file or folder.
+list_name list_named(const char* given) {
+  list_name name;
+  const std::string s = given;
+  if (!read_list_name(text{s.data(), static_cast<uint16_t>(s.size() > 0xFFFF ? 0xFFFF : s.size())},
+                      &name)) {
+    refuse("invalid list name '" + s + "': 1 to 8 letters, digits or _ - $ ~ ! # % & @");
+  }
+  return name;
 }
 
 }  // namespace
@@ -176,13 +200,19 @@ options read_command_line(int argc, char** argv, host_kind kind) {
       case no_check_code:
         o.no_check = true;
         break;
+      case 'l':
+        o.lists.push_back(list_named(optarg));
+        break;
       default:
-        refuse(bad_option(argv[optind - 1]));
+        refuse(bad_option(c, argv[optind - 1]));
     }
   }
   // An operand could only be meant as a folder to prune; the program prunes
   // the current one, so it refuses rather than prune the wrong one.
   if (optind < argc) refuse("takes no operand; it works in the current folder");
+  if (o.lists.size() > most_lists) {
+    refuse("too many lists: at most " + std::to_string(most_lists) + " in one run");
+  }
   return o;
 }
 

@@ -3,6 +3,10 @@
 // removes the copies the rule gives up.
 #pragma once
 
+#include <vector>
+
+#include "base/list_name.h"
+
 namespace host {
 
 struct options {
@@ -16,6 +20,8 @@ struct options {
   // The copies are judged by their names alone, as before the program read
   // their headers: for a network whose lists carry a CRC computed another way.
   bool no_check = false;
+  // The lists to prune, in the order given (-l); none: NODELIST.
+  std::vector<list_name> lists;
 };
 
 }  // namespace host

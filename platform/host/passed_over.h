@@ -20,6 +20,8 @@ class passed_over {
   void add(const options& mode, const std::string& name, bool damaged, uint16_t header_crc,
            uint16_t body_crc, void (*out)(const std::string& line));
   bool has(const std::string& name) const;
+  // Each list's words name its own copies: the next list starts afresh.
+  void clear() { *this = passed_over{}; }
   // The words of the failure: each copy passed over and the copy kept (by
   // the name it has; "" for none).
   platform::failure_words words(const std::string& kept);

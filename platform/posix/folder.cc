@@ -108,6 +108,9 @@ void view::read(const form& pattern) {
     if (list_fd >= 0) close(list_fd);
     return;
   }
+  // The copy of the descriptor shares its place in the folder with the
+  // first: an earlier reading (another list's) left it at the end.
+  rewinddir(dir);
   while (const dirent* d = readdir(dir)) {
     form f;
     if (!dos_names::host_form(d->d_name, &pattern, 1, &f)) continue;

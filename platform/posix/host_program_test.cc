@@ -1190,3 +1190,70 @@ TEST(HostProgram, AFullDiskIsPruned) {
 }
 
 }  // namespace
+
+namespace {
+
+// -l names the lists to prune, each judged on its own, in the order given;
+// a bad name is refused in GNU's words before anything is touched.
+TEST(HostProgram, ListsAreNamedWithDashL) {
+  struct list_case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;  // the plain lines on standard error (-q)
+    std::set<std::string> left;
+  };
+  const std::set<std::string> all = {"nodelist.300", "nodelist.310", "fsxnet.300",
+                                     "FSXNET.310",   "amiganet.050", "amiganet.160"};
+  const std::string bad_name = "': 1 to 8 letters, digits or _ - $ ~ ! # % & @";
+  const list_case cases[] = {
+      {"one list, its copies alone",
+       {"-l", "fsxnet"},
+       0,
+       "",
+       {"nodelist.300", "nodelist.310", "FSXNET.310", "amiganet.050", "amiganet.160"}},
+      {"two lists, in any case, each in turn",
+       {"--list=FSXNET", "-l", "NodeList"},
+       0,
+       "",
+       {"nodelist.310", "FSXNET.310", "amiganet.050", "amiganet.160"}},
+      {"a list refused does not stop the next, and its number ends the run",
+       {"-l", "amiganet", "-l", "fsxnet"},
+       80,
+       report_text(80, locations::order_copies) +
+           " \ntarnsweep: amiganet.050 and amiganet.160 lie 110 days apart: nothing deleted\n",
+       {"nodelist.300", "nodelist.310", "FSXNET.310", "amiganet.050", "amiganet.160"}},
+      {"a name with a dot",
+       {"-l", "fsx.net"},
+       2,
+       refused("invalid list name 'fsx.net" + bad_name),
+       all},
+      {"a path", {"-l", "../nodes"}, 2, refused("invalid list name '../nodes" + bad_name), all},
+      {"nine characters",
+       {"--list=NODELISTS"},
+       2,
+       refused("invalid list name 'NODELISTS" + bad_name),
+       all},
+      {"a wildcard", {"-l", "*"}, 2, refused("invalid list name '*" + bad_name), all},
+      {"no name", {"-l"}, 2, refused("option requires an argument -- 'l'"), all},
+      {"no name, long", {"--list"}, 2, refused("option '--list' requires an argument"), all},
+      {"more lists than a run takes",
+       {"-l", "a", "-l", "b", "-l", "c", "-l", "d", "-l", "e", "-l", "f", "-l", "g", "-l", "h",
+        "-l", "i"},
+       2,
+       refused("too many lists: at most 8 in one run"),
+       all},
+  };
+  for (const list_case& c : cases) {
+    temp_folder t;
+    for (const std::string& name : all) t.write(name);
+    std::vector<std::string> argv = {TARNSWEEP_BIN, "-q"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const process_result r = run_process(argv, {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(t.names(), c.left) << c.name;
+  }
+}
+
+}  // namespace

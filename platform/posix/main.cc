@@ -61,5 +61,5 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   posix_host::set_mode(options);
   wait_for_folder();
-  start_program();
+  start_program(options.lists.data(), static_cast<uint16_t>(options.lists.size()));
 }

@@ -441,8 +441,11 @@ void exit_program(uint8_t code) {
 // COMSPEC=" leaves none on DOS.
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location open_where) {
+  // Each list is judged on its own, its copies looked for afresh.
+  passed.clear();
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr) {
+    here().forget();
     if (here().error() != 0) fail(here().error(), run_where, "list", "the current folder");
     if (!dir_command::listing_of(here(), command, &input.bytes)) {
       refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");

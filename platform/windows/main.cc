@@ -79,5 +79,5 @@ int wmain(int argc, wchar_t** wargv) {
       host::read_command_line(argc, argv.data(), host::host_kind::windows);
   windows_host::set_mode(options);
   wait_for_folder();
-  start_program();
+  start_program(options.lists.data(), static_cast<uint16_t>(options.lists.size()));
 }

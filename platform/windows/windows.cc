@@ -534,6 +534,8 @@ void exit_program(uint8_t code) {
 // written into the folder. COMSPEC is not read.
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location) {
+  // Each list is judged on its own.
+  passed.clear();
   std::string pattern;
   if (!dir_pattern(command, &pattern)) {
     refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");

@@ -41,6 +41,7 @@ struct row {
   std::string name;
   std::vector<file> files;
   bool no_comspec = false;
+  std::string list;  // the list's name, given on the command line
   std::vector<std::string> left;
   std::string last;  // as the screen shows it
   int exit_code = -1;
@@ -111,6 +112,8 @@ void take(row* r, const std::string& key, const std::string& value) {
   } else if (key == "comspec") {
     r->no_comspec = value == "none";
     if (value != "none" && value != "stand-in") r->error = "comspec is stand-in or none";
+  } else if (key == "list") {
+    r->list = value;
   } else if (key == "left") {
     r->left = words(value);
   } else if (key == "last") {
@@ -187,6 +190,8 @@ TEST(Alike, EveryRowOnTheSimulatedPc) {
       }
     }
     if (r.no_comspec) sim::machine().environment = {{"COMSPEC", ""}};
+    // As DOS keeps the command tail: a blank, then the argument.
+    if (!r.list.empty()) sim::machine().command_tail = " " + r.list;
     EXPECT_EQ(sim::run(), r.exit_code) << r.name;
     EXPECT_EQ(sorted(sim::file_names()), sorted(r.left)) << r.name;
     EXPECT_EQ(last_screen_line(), r.last) << r.name;

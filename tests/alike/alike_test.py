@@ -29,7 +29,7 @@ TABLE = os.path.join(HERE, "folders.txt")
 COPY_BYTES = b"nodelist\r\n"
 # build/make_nodelist, for the rows' generated nodelists; set by main.
 make_nodelist_bin = None
-KEYS = {"row", "files", "comspec", "left", "last", "exit", "not on"}
+KEYS = {"row", "files", "comspec", "list", "left", "last", "exit", "not on"}
 
 
 class Row:
@@ -37,6 +37,7 @@ class Row:
         self.name = ""
         self.files = []  # (name, kind): "!" read-only, "=" empty, "/" a folder, "" a copy
         self.no_comspec = False
+        self.list = None  # the list's name, given on the command line
         self.left = []
         self.last = ""
         self.exit = None
@@ -82,6 +83,8 @@ def read_table(path):
                 if value not in ("none", "stand-in"):
                     raise SystemExit("%s: comspec is stand-in or none, not %r" % (path, value))
                 current.no_comspec = value == "none"
+            elif key == "list":
+                current.list = value
             elif key == "left":
                 current.left = value.split()
             elif key == "last":
@@ -159,7 +162,8 @@ def run_host(build, rows):
         env = {"PATH": "/usr/bin:/bin", "COMSPEC": "" if row.no_comspec else dosshell}
         # A new session has no controlling terminal: the screen lines go to
         # standard error as plain text.
-        r = subprocess.run([tarnsweep], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        args = [tarnsweep] + (["-l", row.list] if row.list else [])
+        r = subprocess.run(args, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, start_new_session=True, timeout=60)
         # The host's plain lines ("tarnsweep: ...") follow the report; the
         # screen's last line is the one before them.
@@ -179,7 +183,7 @@ def run_windows(build, windows_build, rows):
         folder = tempfile.mkdtemp(prefix="tarnsweep-alike-windows-")
         # Wine shows a file without write permission as read-only.
         lay_out(folder, row, small_letters=True)
-        r = wine.run(build, exe, cwd=folder)
+        r = wine.run(build, exe, ["-l", row.list] if row.list else [], cwd=folder)
         # Redirected, the screen's lines are standard output, in UTF-8.
         check(row, os.listdir(folder), last_of(r.stdout.decode("utf-8").splitlines()),
               r.returncode)
@@ -205,7 +209,7 @@ def run_dosbox(build, rows):
         batch += ["cd \\" + folder, "cls"]
         if row.no_comspec:
             batch.append("set COMSPEC=")
-        batch += ["C:\\TARNSWEP", "call C:\\CODE.BAT", "C:\\SCRDUMP " + SCREEN_FILE,
+        batch += ["C:\\TARNSWEP" + (" " + row.list if row.list else ""), "call C:\\CODE.BAT", "C:\\SCRDUMP " + SCREEN_FILE,
                   "set COMSPEC=C:\\STANDIN.COM"]
     batch += ["cd \\"]
     with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:

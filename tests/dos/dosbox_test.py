@@ -202,12 +202,13 @@ def prunes_through_a_dos3_interpreter(build):
 SHELLS = (("the stand-in", "C:\\STANDIN.COM"), ("DOSBox's shell", "Z:\\COMMAND.COM"))
 
 
-def in_both_shells(build, files, left, exit_code="0", last="Done.", folders=(), before=""):
+def in_both_shells(build, files, left, exit_code="0", last="Done.", folders=(), before="",
+                   command="TARNSWEP"):
     """Runs TARNSWEP once with each interpreter; checks the files left, the
     last line on the screen and the exit code. The runs, for their drives."""
     runs = []
     for shell, comspec in SHELLS:
-        run = Run(build, files, "TARNSWEP", comspec=comspec, folders=folders, before=before)
+        run = Run(build, files, command, comspec=comspec, folders=folders, before=before)
         expect(not run.timed_out, "%s: the run ended" % shell)
         expect_equal(run.files(), sorted(left), "%s: files left" % shell)
         lines = [r for r in run.screen.rows if r]
@@ -227,6 +228,20 @@ def nodelist(build, day, year, cut=False):
         data = f.read()
     os.unlink(out)
     return data[:len(data) // 2] if cut else data
+
+
+def a_list_named_on_the_command_line_prunes_its_copies_alone(build):
+    files = copies("300", "310")
+    for day in ("300", "310", "320"):
+        files["FSXNET." + day] = b"fsxnet\r\n"
+    files["FSXNET.TXT"] = b"notes\r\n"
+    runs = in_both_shells(build, files, names(["300", "310"]) + ["FSXNET.320", "FSXNET.TXT"],
+                          command="TARNSWEP FSXNET")
+    # Blanks around the name are no part of it; the name in small letters
+    # is the same list.
+    runs += in_both_shells(build, files, names(["300", "310"]) + ["FSXNET.320", "FSXNET.TXT"],
+                           command="TARNSWEP   fsxnet  ")
+    return runs
 
 
 def weekly(first, last):
@@ -359,12 +374,12 @@ def an_empty_listing_reports_62_and_stays(build):
     return run
 
 
-USAGE = "Usage: TARNSWEP  (no argument: it prunes the current folder)\r\n"
+USAGE = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n"
 
 
 def a_command_tail_gets_the_usage_and_touches_nothing(build):
     runs = []
-    for tail in ("/?", "C:\\FIDO", "-n", "\tX"):
+    for tail in ("/?", "C:\\FIDO", "FSX.NET", "NODELISTS", "\tFSX NET"):
         run = Run(build, copies("300", "310"), "TARNSWEP %s > OUT.TXT" % tail)
         expect_equal(run.read("OUT.TXT"), USAGE, "%r: standard output" % tail)
         expect(not any(r.startswith("TARNSWEEP") for r in run.screen.rows), "%r: no banner" % tail)
@@ -592,6 +607,7 @@ SCENARIOS = [
     without_comspec_reports_error_5,
     an_empty_listing_reports_62_and_stays,
     a_command_tail_gets_the_usage_and_touches_nothing,
+    a_list_named_on_the_command_line_prunes_its_copies_alone,
     an_old_processor_is_refused_with_81,
     an_empty_comspec_is_no_interpreter,
     redirected_standard_output_stays_empty,

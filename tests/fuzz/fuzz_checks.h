@@ -21,7 +21,7 @@
 // True for a name the rule may hand to delete_file: the copy prefix and three
 // digits from 001 to 366, the name of a dated copy and of nothing else.
 inline bool copy_name(const std::string& name) {
-  const std::string prefix = copy_prefix;
+  const std::string prefix = "nodelist.";
   if (name.size() != prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0) {
     return false;
   }

@@ -76,7 +76,7 @@ std::pair<std::vector<std::string>, int> judge(const std::vector<std::string>& l
                                                uint8_t seed) {
   lay_out(lines, seed);
   const bool ended = sim::run_part([&] {
-    begin_lines();
+    begin_lines(default_list_name);
     for (const std::string& line : lines) {
       consider_line(text{line.data(), static_cast<uint16_t>(line.size())});
     }

@@ -1,4 +1,4 @@
-#include "prune/list_name.h"
+#include "base/list_name.h"
 
 #include <gtest/gtest.h>
 
