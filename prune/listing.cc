@@ -154,9 +154,8 @@ void listing_pass(const list_name& list) {
   remove_stale_listing();
   uint32_t size = 0;
   const listing_command command(list);
-  const platform::file_handle listing =
-      platform::capture_listing(command.bytes, listing_file, &size,
-                                locations::run_listing_command, locations::open_listing);
+  const platform::file_handle listing = platform::capture_listing(
+      command.bytes, listing_file, &size, locations::run_listing_command, locations::open_listing);
   line_reader reader(listing, size);
   begin_lines(list);
   // Every line goes to the rule, the first and the last too: which lines

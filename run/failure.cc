@@ -2,8 +2,8 @@
 
 #include "base/ascii.h"
 #include "base/list_name.h"
-#include "run/run_sequence.h"
 #include "platform/machine.h"
+#include "run/run_sequence.h"
 
 namespace {
 

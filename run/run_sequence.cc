@@ -41,7 +41,8 @@ void run_sequence() {
   prune_phase();
   close_all_files();
   // A list the rule refused has been reported: the run ends with its number.
-  if (const uint16_t refused = first_refusal()) platform::exit_program(static_cast<uint8_t>(refused));
+  if (const uint16_t refused = first_refusal())
+    platform::exit_program(static_cast<uint8_t>(refused));
   write_line(done_text);
   close_all_files();
   platform::exit_program(0);

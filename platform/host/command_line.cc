@@ -107,14 +107,10 @@ constexpr int no_check_code = 256;
 // In the order of their names, which is the order an ambiguous
 // abbreviation's possibilities are told in.
 const option long_options[] = {
-    {"dry-run", no_argument, nullptr, 'n'},
-    {"help", no_argument, nullptr, 'h'},
-    {"list", required_argument, nullptr, 'l'},
-    {"no-check", no_argument, nullptr, no_check_code},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"dry-run", no_argument, nullptr, 'n'},    {"help", no_argument, nullptr, 'h'},
+    {"list", required_argument, nullptr, 'l'}, {"no-check", no_argument, nullptr, no_check_code},
+    {"quiet", no_argument, nullptr, 'q'},      {"verbose", no_argument, nullptr, 'v'},
+    {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
 };
 
 // The long options that begin with what was given ("--ver"): two or more
@@ -142,9 +138,9 @@ std::string bad_option(int code, const char* last_read) {
   const std::string given = last_read;
   const bool long_option = given.rfind("--", 0) == 0;
   if (code == ':') {
-    return long_option ? "option '" + given + "' requires an argument"
-                       : std::string("option requires an argument -- '") +
-                             static_cast<char>(optopt) + "'";
+    return long_option
+               ? "option '" + given + "' requires an argument"
+               : std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
   }
   if (optopt == 0) {
     const std::string ambiguous = possibilities(given);
