@@ -24,18 +24,21 @@ char small(uint8_t b) {
 
 }  // namespace
 
+const list_name default_list_name = {"nodelist", 8};
+
 bool read_list_name(text t, list_name* out) {
-  uint16_t i = 0;
-  while (i < t.length && blank(t.at(i))) ++i;
   uint16_t n = 0;
-  for (; i < t.length && !blank(t.at(i)); ++i) {
-    if (n == longest_list_name || !name_byte(t.at(i))) return false;
-    out->bytes[n++] = small(t.at(i));
+  bool ended = false;  // a blank after the name: only blanks may follow
+  for (uint16_t i = 0; i < t.length; ++i) {
+    const uint8_t b = t.at(i);
+    if (blank(b)) {
+      ended = n != 0;
+      continue;
+    }
+    if (ended || n == longest_list_name || !name_byte(b)) return false;
+    out->bytes[n++] = small(b);
   }
-  while (i < t.length && blank(t.at(i))) ++i;
-  // Nothing, or a second word.
-  if (n == 0 || i != t.length) return false;
   out->bytes[n] = '\0';
   out->length = n;
-  return true;
+  return n != 0;
 }

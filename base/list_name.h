@@ -18,7 +18,7 @@ struct list_name {
 };
 
 // The list every run prunes where no name is given.
-constexpr list_name default_list_name = {"nodelist", 8};
+extern const list_name default_list_name;
 
 // The name that t gives, blanks and tabs around it passed over; false where
 // it gives none (nothing, more than 8 characters, a byte DOS does not allow,
