@@ -111,7 +111,7 @@ void pass_over(uint16_t day, bool damaged, uint16_t header_crc, uint16_t body) {
 // day and year agree with its day number, and its name lies less than 100
 // days from that date.
 void note_date(uint16_t day, const header_date& date) {
-  if (date.date == 0 || !name_near_date(date, day)) return;
+  if (date.year == 0 || !name_near_date(date, day)) return;
   if (base_year == 0) base_year = date.year;
   const int offset = date.year - base_year + year_bias;
   if (offset < 0 || offset >= year_span) return;
@@ -151,7 +151,7 @@ bool look_inside(uint16_t day, bool whole) {
   } else if (header.found) {
     any_header = true;
     headed.add(day);
-    note_date(day, read_date(line));
+    note_date(day, read_header_day(line));
   }
   platform::close_file(handle, locations::close_copy);
   if (!whole) return false;
