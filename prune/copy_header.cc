@@ -181,9 +181,9 @@ bool name_near_date(const header_date& header, uint16_t name_day) {
   if (header.year == 0 || name_day == 0) return false;
   const uint16_t length = days_in_year(header.year);
   if (name_day + nearest_name_distance <= header.day) {
-    // In the next year: the rest of the header's year, then the name's day.
-    return name_day <= days_in_year(static_cast<uint16_t>(header.year + 1u)) &&
-           length - header.day + name_day < nearest_name_distance;
+    // In the next year: the rest of the header's year, then the name's day,
+    // which lies below 267 and so in any year.
+    return length - header.day + name_day < nearest_name_distance;
   }
   if (header.day + nearest_name_distance <= name_day) {
     // In the year before: the rest of that year after the name's day, then

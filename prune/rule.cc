@@ -85,8 +85,10 @@ bool any_passed = false;
 // Each dated copy's header date, in two bytes a day: its year as an offset
 // from the first dated header's year (biased, so that 0 is left for a copy
 // without a date) and its day number. A date whose year lies 64 years or
-// more from that one cannot be held, and the copy counts as undated.
-uint16_t stamps[last_day + 1];
+// more from that one cannot be held, and the copy counts as undated. They
+// are needed only while the rule judges the copies, so they stand on the
+// stack, in end_lines, and take none of the DOS program's static memory.
+uint16_t* stamps = nullptr;
 uint16_t base_year = 0;
 constexpr uint16_t stamp_day_bits = 9;
 constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
@@ -353,7 +355,6 @@ const day_set& listed_days() {
 void begin_lines() {
   days.clear();
   headed.clear();
-  for (uint16_t& stamp : stamps) stamp = 0;
   base_year = 0;
   any_header = any_passed = by_dates = false;
 }
@@ -364,6 +365,8 @@ void consider_line(text line) {
 }
 
 void end_lines(char* buffer, uint16_t size) {
+  uint16_t stamp_space[last_day + 1] = {};
+  stamps = stamp_space;
   work = buffer;
   work_size = size;
   drop_missing_copies();

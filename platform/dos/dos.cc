@@ -121,24 +121,27 @@ void reach_segment(uint16_t segment) {
   asm volatile("movw %0, %%fs" : : "rm"(segment));
 }
 
-uint8_t far_byte(uint32_t offset) {
+// The offsets are 16-bit and go in BX, one of the registers 16-bit
+// addressing takes: a 32-bit address would cost each access a prefix byte
+// and each offset its widening.
+uint8_t far_byte(uint16_t offset) {
   uint8_t b;
-  asm volatile("movb %%fs:(%k1), %0" : "=q"(b) : "r"(offset) : "memory");
+  asm volatile("movb %%fs:(%w1), %0" : "=q"(b) : "b"(offset) : "memory");
   return b;
 }
 
-uint16_t far_word(uint32_t offset) {
+uint16_t far_word(uint16_t offset) {
   uint16_t w;
-  asm volatile("movw %%fs:(%k1), %0" : "=r"(w) : "r"(offset) : "memory");
+  asm volatile("movw %%fs:(%w1), %0" : "=r"(w) : "b"(offset) : "memory");
   return w;
 }
 
-void put_far_byte(uint32_t offset, uint8_t b) {
-  asm volatile("movb %0, %%fs:(%k1)" : : "q"(b), "r"(offset) : "memory");
+void put_far_byte(uint16_t offset, uint8_t b) {
+  asm volatile("movb %0, %%fs:(%w1)" : : "q"(b), "b"(offset) : "memory");
 }
 
-void put_far_word(uint32_t offset, uint16_t w) {
-  asm volatile("movw %0, %%fs:(%k1)" : : "r"(w), "r"(offset) : "memory");
+void put_far_word(uint16_t offset, uint16_t w) {
+  asm volatile("movw %0, %%fs:(%w1)" : : "r"(w), "b"(offset) : "memory");
 }
 
 // The video BIOS and the text buffer, as the failure report draws on them.
