@@ -84,8 +84,10 @@ uint16_t offset_of(const void* p) {
 }
 
 // The registers of the last interrupt call, as the service left them. One
-// set for every call: the callers read what they need right after it.
-platform::register_set last_call;
+// set for every call: the callers read what they need right after it. The
+// start-up tests make calls too, while the BSS still lies over their own
+// code (see com.ld), so the set stands in the data instead.
+[[gnu::section(".data.last_call")]] platform::register_set last_call;
 
 // An interrupt call with DS and ES at the program's own segment.
 const platform::register_set& call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx,
@@ -202,8 +204,10 @@ struct [[gnu::packed]] exec_parameters {
 // --- Start-up -------------------------------------------------------------------
 
 // Runs on the stack DOS gave, before the BSS is cleared: the start-up tests
-// use neither.
-void dos_main() {
+// use neither. It runs once, so it and the tests inlined into it stand in
+// the start-up section, which the BSS lies over (see com.ld): their bytes
+// cost the program no memory once it runs.
+[[gnu::section(".once")]] void dos_main() {
   check_start();
 }
 
