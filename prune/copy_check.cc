@@ -4,7 +4,6 @@
 #include "prune/crc16.h"
 
 void body_crc::feed(const char* bytes, uint16_t length) {
-  crc16_prepare();
   // The sums are kept in locals through the block and stored once after it:
   // a member would be read again after every byte, which may alias it.
   // Until the first LF without a CR before it the two sums are one, so only

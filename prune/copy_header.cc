@@ -29,12 +29,25 @@ bool is_digit(char byte) {
   return byte >= '0' && byte <= '9';
 }
 
-unsigned days_in_year(unsigned year) {
-  return leap_year(static_cast<uint16_t>(year)) ? 366 : 365;
+uint16_t days_in_year(uint16_t year) {
+  return leap_year(year) ? 366 : 365;
 }
 
+// The leap years before this one, from the year 0 (a leap year) on. Every
+// sum here stays below 65536, so that the DOS program works it out in
+// 16-bit arithmetic, which costs it far less code than 32-bit.
+uint16_t leap_days_before(uint16_t year) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(year + 3u) / 4u -
+                               static_cast<uint16_t>(year + 99u) / 100u +
+                               static_cast<uint16_t>(year + 399u) / 400u);
+}
+
+// The helpers below are each used in two or three places; the compiler would
+// copy them into each (they are small), which costs the DOS program a
+// hundred bytes, so they are called instead.
+
 // The value of the digits from from up to end, at most five of them.
-uint32_t number(const char* from, const char* end) {
+[[gnu::noinline]] uint32_t number(const char* from, const char* end) {
   uint32_t value = 0;
   while (from < end) value = value * 10 + static_cast<unsigned>(*from++ - '0');
   return value;
@@ -42,9 +55,10 @@ uint32_t number(const char* from, const char* end) {
 
 // The first place from which the length bytes of pattern stand before end;
 // nullptr where they stand nowhere there.
-const char* find(const char* from, const char* end, const char* pattern, unsigned length) {
-  for (; end - from >= static_cast<int>(length); ++from) {
-    unsigned i = 0;
+[[gnu::noinline]] const char* find(const char* from, const char* end, const char* pattern,
+                                   uint16_t length) {
+  for (; end - from >= length; ++from) {
+    uint16_t i = 0;
     while (i < length && from[i] == pattern[i]) ++i;
     if (i == length) return from;
   }
@@ -52,7 +66,7 @@ const char* find(const char* from, const char* end, const char* pattern, unsigne
 }
 
 // Copies the name of that index from a list of names.
-char* put_name(char* out, const char* names, unsigned index) {
+[[gnu::noinline]] char* put_name(char* out, const char* names, uint16_t index) {
   for (; index != 0; ++names) {
     if (*names == '\0') --index;
   }
@@ -60,11 +74,11 @@ char* put_name(char* out, const char* names, unsigned index) {
   return out;
 }
 
-// The date of a header from the part of its line before the colon: the one
-// its day number and year give, where the line states it as real lists do,
-// in the form "Friday, December 20, 2024" (the day of the month without a
-// leading zero). A year or a day number with a slip in it then names
-// another weekday or another day of the month.
+// The year and day number of a header from the part of its line before the
+// colon, where the line states them as real lists do, in the form "Friday,
+// December 20, 2024" (the day of the month without a leading zero); a year
+// or a day number with a slip in it then names another weekday or another
+// day of the month. The day count is left 0: the rule needs none.
 header_date date_before(const char* first, const char* end) {
   const char* const marker = find(first, end, day_marker, day_marker_length);
   if (marker == nullptr) return {};
@@ -72,11 +86,11 @@ header_date date_before(const char* first, const char* end) {
   const char* day_end = day_from;
   while (day_end < end && is_digit(*day_end)) ++day_end;
   if (day_end == day_from || day_end - day_from > 3) return {};
-  const unsigned day = static_cast<unsigned>(number(day_from, day_end));
+  const uint16_t day = static_cast<uint16_t>(number(day_from, day_end));
 
   // The year: the last run of exactly four digits before the marker.
   const char* year_from = marker;
-  for (unsigned run = 0;; --year_from) {
+  for (uint16_t run = 0;; --year_from) {
     if (year_from > first && is_digit(year_from[-1])) {
       ++run;
       continue;
@@ -85,20 +99,25 @@ header_date date_before(const char* first, const char* end) {
     if (year_from == first) return {};
     run = 0;
   }
-  const unsigned year = static_cast<unsigned>(number(year_from, year_from + 4));
-  if (year == 0 || day == 0 || day > days_in_year(year)) return {};
+  const uint16_t year = static_cast<uint16_t>(number(year_from, year_from + 4));
+  const uint16_t length = days_in_year(year);
+  if (year == 0 || day == 0 || day > length) return {};
 
-  const uint32_t count = day_count(static_cast<uint16_t>(year), static_cast<uint16_t>(day));
-  unsigned month = 0;
-  unsigned month_day = day;
+  // The day count is 365 a year, the leap days and the day number, and 365
+  // days are a whole number of weeks and one day more.
+  const uint16_t weekday = static_cast<uint16_t>(
+      static_cast<uint16_t>(year + leap_days_before(year) + day + weekday_shift) % weekdays);
+  uint16_t month = 0;
+  uint16_t month_day = day;
   for (;; ++month) {
-    const unsigned length = month_lengths[month] + (month == 1 && days_in_year(year) == 366);
-    if (month_day <= length) break;
-    month_day -= length;
+    const uint16_t month_length =
+        static_cast<uint16_t>(month_lengths[month] + (month == 1 && length == 366));
+    if (month_day <= month_length) break;
+    month_day = static_cast<uint16_t>(month_day - month_length);
   }
 
   char date[longest_date];
-  char* out = put_name(date, weekday_names, (count + weekday_shift) % weekdays);
+  char* out = put_name(date, weekday_names, weekday);
   for (const char* rest = "day, "; *rest != '\0';) *out++ = *rest++;
   out = put_name(out, month_names, month);
   *out++ = ' ';
@@ -106,9 +125,9 @@ header_date date_before(const char* first, const char* end) {
   *out++ = static_cast<char>('0' + month_day % 10);
   *out++ = ',';
   *out++ = ' ';
-  for (unsigned i = 0; i < 4; ++i) *out++ = year_from[i];
-  if (find(first, marker, date, static_cast<unsigned>(out - date)) == nullptr) return {};
-  return header_date{static_cast<uint16_t>(year), static_cast<uint16_t>(day), count};
+  for (uint16_t i = 0; i < 4; ++i) *out++ = year_from[i];
+  if (find(first, marker, date, static_cast<uint16_t>(out - date)) == nullptr) return {};
+  return header_date{year, day, 0};
 }
 
 // Where the line is a header, the colon before its CRC, and the CRC in *crc;
@@ -137,9 +156,7 @@ bool leap_year(uint16_t year) {
 }
 
 uint32_t day_count(uint16_t year, uint16_t day) {
-  // The leap years before this one, from the year 0 (a leap year) on.
-  const uint32_t leap_days = (year + 3u) / 4 - (year + 99u) / 100 + (year + 399u) / 400;
-  return 365ul * year + leap_days + day;
+  return 365ul * year + leap_days_before(year) + day;
 }
 
 copy_header read_header(text line) {
@@ -148,24 +165,30 @@ copy_header read_header(text line) {
   return header;
 }
 
-header_date read_date(text line) {
+header_date read_header_day(text line) {
   uint16_t crc;
   const char* const colon = crc_colon(line, &crc);
   return colon == nullptr ? header_date{} : date_before(line.bytes, colon);
 }
 
+header_date read_date(text line) {
+  header_date date = read_header_day(line);
+  if (date.year != 0) date.date = day_count(date.year, date.day);
+  return date;
+}
+
 bool name_near_date(const header_date& header, uint16_t name_day) {
-  if (header.date == 0 || name_day == 0) return false;
-  const uint16_t length = static_cast<uint16_t>(days_in_year(header.year));
+  if (header.year == 0 || name_day == 0) return false;
+  const uint16_t length = days_in_year(header.year);
   if (name_day + nearest_name_distance <= header.day) {
-    // In the next year: the rest of the header's year, then the name's day.
-    return name_day <= days_in_year(header.year + 1u) &&
-           length - header.day + name_day < nearest_name_distance;
+    // In the next year: the rest of the header's year, then the name's day,
+    // which lies below 267 and so in any year.
+    return length - header.day + name_day < nearest_name_distance;
   }
   if (header.day + nearest_name_distance <= name_day) {
     // In the year before: the rest of that year after the name's day, then
     // the header's day.
-    const uint16_t before = static_cast<uint16_t>(days_in_year(header.year - 1u));
+    const uint16_t before = days_in_year(static_cast<uint16_t>(header.year - 1u));
     return name_day <= before && before - name_day + header.day < nearest_name_distance;
   }
   return name_day <= length;

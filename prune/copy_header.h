@@ -43,13 +43,18 @@ struct header_date {
 // none of the calendar.
 header_date read_date(text line);
 
+// read_date without the day count (date is 0): the year and day number are
+// all the rule needs, and the DOS program then carries no 32-bit arithmetic.
+header_date read_header_day(text line);
+
 // The day count of the day a copy's name gives (1 to 366) in the year, of
 // the header's and the two beside it, that puts it nearest the header's
 // date; 0 where the header is not dated or the name lies 100 days or more
 // from its date.
 uint32_t name_date(const header_date& header, uint16_t name_day);
 
-// Whether name_date gives a date, without the day counts: the one test the
+// Whether name_date gives a date, without the day counts (header.date is
+// not looked at, so that a header from read_header_day will do): the one test the
 // rule needs of a copy's name, in 16-bit arithmetic, which costs the DOS
 // program far less code.
 bool name_near_date(const header_date& header, uint16_t name_day);

@@ -5,14 +5,11 @@
 
 #include <stdint.h>
 
-// Fills the table of the 256 steps of one byte, once; every later call
-// returns at once. The table lives in zeroed memory rather than in the
-// program, so it costs the DOS program the few bytes of its filling, not 512.
-void crc16_prepare();
-
-// The CRC of crc followed by one more byte, by the table: crc16_prepare()
-// must have run.
+// The CRC of crc followed by one more byte. It is worked out with a few
+// shifts instead of looked up in a table of 256 steps, so that the DOS
+// program keeps no 512 bytes of table in its memory, and a host runs it
+// about as fast as a lookup.
 uint16_t crc16_step(uint16_t crc, uint8_t byte);
 
-// The CRC of crc followed by length bytes; prepares the table itself.
+// The CRC of crc followed by length bytes.
 uint16_t crc16_update(uint16_t crc, const char* bytes, uint16_t length);

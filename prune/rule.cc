@@ -88,8 +88,10 @@ bool any_passed = false;
 // Each dated copy's header date, in two bytes a day: its year as an offset
 // from the first dated header's year (biased, so that 0 is left for a copy
 // without a date) and its day number. A date whose year lies 64 years or
-// more from that one cannot be held, and the copy counts as undated.
-uint16_t stamps[last_day + 1];
+// more from that one cannot be held, and the copy counts as undated. They
+// are needed only while the rule judges the copies, so they stand on the
+// stack, in end_lines, and take none of the DOS program's static memory.
+uint16_t* stamps = nullptr;
 uint16_t base_year = 0;
 constexpr uint16_t stamp_day_bits = 9;
 constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
@@ -114,7 +116,7 @@ void pass_over(uint16_t day, bool damaged, uint16_t header_crc, uint16_t body) {
 // day and year agree with its day number, and its name lies less than 100
 // days from that date.
 void note_date(uint16_t day, const header_date& date) {
-  if (date.date == 0 || !name_near_date(date, day)) return;
+  if (date.year == 0 || !name_near_date(date, day)) return;
   if (base_year == 0) base_year = date.year;
   const int offset = date.year - base_year + year_bias;
   if (offset < 0 || offset >= year_span) return;
@@ -154,7 +156,7 @@ bool look_inside(uint16_t day, bool whole) {
   } else if (header.found) {
     any_header = true;
     headed.add(day);
-    note_date(day, read_date(line));
+    note_date(day, read_header_day(line));
   }
   platform::close_file(handle, locations::close_copy);
   if (!whole) return false;
@@ -356,7 +358,6 @@ void begin_lines(const list_name& judged) {
   list = &judged;
   days.clear();
   headed.clear();
-  for (uint16_t& stamp : stamps) stamp = 0;
   base_year = 0;
   any_header = any_passed = by_dates = false;
 }
@@ -367,6 +368,8 @@ void consider_line(text line) {
 }
 
 void end_lines(char* buffer, uint16_t size) {
+  uint16_t stamp_space[last_day + 1] = {};
+  stamps = stamp_space;
   work = buffer;
   work_size = size;
   drop_missing_copies();

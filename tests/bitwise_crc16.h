@@ -1,5 +1,5 @@
 // The header's CRC taken bit by bit, as its definition reads, with no table:
-// the reference that the program's table-driven CRC is checked against.
+// the reference that the program's byte-wise CRC is checked against.
 #pragma once
 
 #include <cstdint>

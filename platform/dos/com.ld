@@ -4,7 +4,9 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 0xC00;  /* the deepest call chain needs about 1.3 KiB, the BIOS and interrupts the rest */
+/* The deepest call chain needs about 1.9 KiB, the rule's 734 bytes of
+   stamps among it (prune/rule.cc); the BIOS and interrupts get the rest. */
+STACK_SIZE = 0xC00;
 
 SECTIONS
 {
@@ -13,11 +15,21 @@ SECTIONS
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
-  .bss (NOLOAD) : ALIGN(4) {
-    __bss_start = .;
-    *(.bss .bss.* COMMON)
-    __bss_end = .;
+  /* The code that runs only before the BSS is cleared: dos_main and what
+     it inlines, and the refusal of a processor older than a 386. It comes
+     last in the file, and the BSS begins on it: clearing the BSS wipes it,
+     once it has done its work. */
+  . = ALIGN(4);
+  OVERLAY : {
+    .once { *(.once .once.*) }
+    .bss {
+      __bss_start = .;
+      *(.bss .bss.* COMMON)
+      __bss_end = .;
+    }
   }
+  /* The BSS may be the shorter of the two: the stack comes after both. */
+  . = MAX(__bss_end, ADDR(.once) + SIZEOF(.once));
   . = ALIGN(16);
   . = . + STACK_SIZE;
   _stack_top = .;

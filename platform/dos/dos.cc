@@ -84,8 +84,10 @@ uint16_t offset_of(const void* p) {
 }
 
 // The registers of the last interrupt call, as the service left them. One
-// set for every call: the callers read what they need right after it.
-platform::register_set last_call;
+// set for every call: the callers read what they need right after it. The
+// start-up tests make calls too, while the BSS still lies over their own
+// code (see com.ld), so the set stands in the data instead.
+[[gnu::section(".data.last_call")]] platform::register_set last_call;
 
 // An interrupt call with DS and ES at the program's own segment.
 const platform::register_set& call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx,
@@ -121,24 +123,27 @@ void reach_segment(uint16_t segment) {
   asm volatile("movw %0, %%fs" : : "rm"(segment));
 }
 
-uint8_t far_byte(uint32_t offset) {
+// The offsets are 16-bit and go in BX, one of the registers 16-bit
+// addressing takes: a 32-bit address would cost each access a prefix byte
+// and each offset its widening.
+uint8_t far_byte(uint16_t offset) {
   uint8_t b;
-  asm volatile("movb %%fs:(%k1), %0" : "=q"(b) : "r"(offset) : "memory");
+  asm volatile("movb %%fs:(%w1), %0" : "=q"(b) : "b"(offset) : "memory");
   return b;
 }
 
-uint16_t far_word(uint32_t offset) {
+uint16_t far_word(uint16_t offset) {
   uint16_t w;
-  asm volatile("movw %%fs:(%k1), %0" : "=r"(w) : "r"(offset) : "memory");
+  asm volatile("movw %%fs:(%w1), %0" : "=r"(w) : "b"(offset) : "memory");
   return w;
 }
 
-void put_far_byte(uint32_t offset, uint8_t b) {
-  asm volatile("movb %0, %%fs:(%k1)" : : "q"(b), "r"(offset) : "memory");
+void put_far_byte(uint16_t offset, uint8_t b) {
+  asm volatile("movb %0, %%fs:(%w1)" : : "q"(b), "b"(offset) : "memory");
 }
 
-void put_far_word(uint32_t offset, uint16_t w) {
-  asm volatile("movw %0, %%fs:(%k1)" : : "r"(w), "r"(offset) : "memory");
+void put_far_word(uint16_t offset, uint16_t w) {
+  asm volatile("movw %0, %%fs:(%w1)" : : "r"(w), "b"(offset) : "memory");
 }
 
 // The video BIOS and the text buffer, as the failure report draws on them.
@@ -199,8 +204,10 @@ struct [[gnu::packed]] exec_parameters {
 // --- Start-up -------------------------------------------------------------------
 
 // Runs on the stack DOS gave, before the BSS is cleared: the start-up tests
-// use neither.
-void dos_main() {
+// use neither. It runs once, so it and the tests inlined into it stand in
+// the start-up section, which the BSS lies over (see com.ld): their bytes
+// cost the program no memory once it runs.
+[[gnu::section(".once")]] void dos_main() {
   check_start();
 }
 

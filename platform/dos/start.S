@@ -69,7 +69,10 @@ _start:
         // dos_run ends the process and never comes back.
         hlt
 
-// Global, so that the map names it: the DOS tests run it on a 386 too.
+// Global, so that the map names it: the DOS tests run it on a 386 too. It
+// runs before the BSS is cleared, and only then, so it stands in the
+// start-up section, which the BSS lies over (see com.ld).
+        .section .once, "ax"
         .globl  not_a_386
 not_a_386:
         movw    $cpu_message, %dx
