@@ -34,11 +34,6 @@ using platform::location;
 using windows_host::narrow;
 using windows_host::wide;
 
-// The host has no DOS of its own; it answers as DOS 3 with memory to spare.
-constexpr uint8_t host_dos_major = 3;
-constexpr uint16_t host_free_paragraphs = 0xA000;
-constexpr uint16_t host_needed_paragraphs = 0x0400;
-
 host::options mode;
 
 // The copies passed over, for the lines that name them and the words of 82.
@@ -483,20 +478,6 @@ void report_out(const char* text, uint16_t length) {
 
 void explain_failure(const failure_words& words) {
   write_err(host::failure_line(words));
-}
-
-uint8_t dos_major_version() {
-  return host_dos_major;
-}
-const char* command_tail(uint16_t* length) {
-  *length = 0;
-  return "";
-}
-uint16_t largest_block_paragraphs() {
-  return host_free_paragraphs;
-}
-uint16_t needed_paragraphs() {
-  return host_needed_paragraphs;
 }
 
 void string_out(const char* dollar_ended) {
