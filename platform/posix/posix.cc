@@ -140,6 +140,9 @@ struct input_file {
   std::string name;   // as the failure words name it
   std::string bytes;  // the listing in memory
   size_t start = 0, end = 0;
+  // What is left of the file as it was opened: a read that would start at
+  // its end is not made, which saves a call for every small copy.
+  off_t unread = 0;
   char buffer[64 * 1024];
 } input;
 
@@ -166,6 +169,7 @@ file_handle open_named(const std::string& name, bool every_file, uint32_t* size,
   input.handle = static_cast<file_handle>(fd);
   input.name = real;
   input.start = input.end = 0;
+  input.unread = st.st_size;
   *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(st.st_size);
   return input.handle;
 }
@@ -480,11 +484,12 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
   uint16_t total = 0;
   while (total < count) {
     if (input.start == input.end) {
-      if (handle == memory_handle) break;
+      if (handle == memory_handle || input.unread <= 0) break;
       const ssize_t n = ::read(handle, input.buffer, sizeof input.buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(errno, where, "read", input.name);
       if (n == 0) break;
+      input.unread -= n;
       input.start = 0;
       input.end = static_cast<size_t>(n);
     }
