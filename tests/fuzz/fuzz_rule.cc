@@ -75,6 +75,9 @@ void lay_out(const std::vector<std::string>& lines, uint8_t seed) {
 std::pair<std::vector<std::string>, int> judge(const std::vector<std::string>& lines,
                                                uint8_t seed) {
   lay_out(lines, seed);
+  // The rule refuses a list without ending the run: the refusal's number is
+  // the run's exit code.
+  clear_refusals();
   const bool ended = sim::run_part([&] {
     begin_lines(default_list_name);
     for (const std::string& line : lines) {
@@ -88,7 +91,7 @@ std::pair<std::vector<std::string>, int> judge(const std::vector<std::string>& l
   }
   std::vector<std::string> left = sim::file_names();
   std::sort(left.begin(), left.end());
-  return {left, ended ? sim::machine().exit_code : 0};
+  return {left, ended ? sim::machine().exit_code : first_refusal()};
 }
 
 }  // namespace
