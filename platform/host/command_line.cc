@@ -39,7 +39,7 @@ constexpr char help_text[] =
     "                 to 8 letters, digits or _ - $ ~ ! # % & @\n"
     "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
     "                 for the one kept, and \"passed over NAME: damaged\" (or\n"
-    "                 \": no nodelist\") for each copy it leaves unread\n"
+    "                 \": no nodelist\") for each copy it passes over and leaves\n"
     "      --no-check judge the copies by their names alone: read no header and\n"
     "                 check no CRC\n"
     "  -n, --dry-run  delete no copy: write \"would delete NAME\" for each copy the\n"
