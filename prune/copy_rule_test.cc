@@ -21,20 +21,6 @@ namespace {
 // The bytes a read of a copy asks for: the listing reader's block and line.
 constexpr size_t copy_block = 383;
 
-std::string made(int day, int year = 2024) {
-  nodelist_recipe recipe;
-  recipe.day = day;
-  recipe.year = year;
-  return make_nodelist(recipe);
-}
-
-std::string cut_short(int day) {
-  nodelist_recipe recipe;
-  recipe.day = day;
-  recipe.cut_to = make_nodelist(recipe).size() / 2;
-  return make_nodelist(recipe);
-}
-
 std::string one_byte_changed(int day) {
   nodelist_recipe recipe;
   recipe.day = day;
@@ -50,7 +36,7 @@ std::string with_header(const std::string& list, const std::string& header) {
 
 // A whole list whose header gives its CRC but no date.
 std::string undated(int day) {
-  const std::string list = made(day);
+  const std::string list = made_nodelist(day);
   const std::string body =
       list.substr(list.find('\n') + 1, list.find('\x1a') - list.find('\n') - 1);
   char header[64];
@@ -61,7 +47,7 @@ std::string undated(int day) {
 
 // The header of a list with one field of its date changed: a slip.
 std::string slipped(int day, const std::string& from, const std::string& to) {
-  const std::string list = made(day);
+  const std::string list = made_nodelist(day);
   const std::string header = list.substr(0, list.find('\r'));
   std::string changed = header;
   changed.replace(changed.find(from), from.size(), to);
@@ -82,7 +68,7 @@ struct copy_file {
 // Copies made weekly: the days of a year from first to last, 7 apart.
 std::vector<copy_file> weekly(int year, int first, int last) {
   std::vector<copy_file> files;
-  for (int day = first; day <= last; day += 7) files.push_back({day, made(day, year)});
+  for (int day = first; day <= last; day += 7) files.push_back({day, made_nodelist(day, year)});
   return files;
 }
 
@@ -149,38 +135,41 @@ class CopyRule : public SimTest {};
 TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
   const std::string html = "<html><head><title>404 Not Found</title></head></html>\r\n";
   const std::string zip = std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "nodelist.359";
-  const std::string first_line_cut = made(359).substr(0, 30);
+  const std::string first_line_cut = made_nodelist(359).substr(0, 30);
   const row rows[] = {
       {"the whole newest copy is kept",
-       {{352, made(352)}, {359, made(359)}},
+       {{352, made_nodelist(352)}, {359, made_nodelist(359)}},
        {359},
        0,
        0,
        {"352", "359", "359 whole"},
        {}},
       {"a newest copy cut short is left, and the last whole one kept",
-       {{352, made(352)}, {359, cut_short(359)}},
+       {{352, made_nodelist(352)}, {359, cut_short_nodelist(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"352", "359", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged"}},
       {"one byte changed in the newest",
-       {{352, made(352)}, {359, one_byte_changed(359)}},
+       {{352, made_nodelist(352)}, {359, one_byte_changed(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"352", "359", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged"}},
       {"a damaged newest beside whole older ones: the older are deleted unread",
-       {{338, made(338)}, {345, made(345)}, {352, made(352)}, {359, cut_short(359)}},
+       {{338, made_nodelist(338)},
+        {345, made_nodelist(345)},
+        {352, made_nodelist(352)},
+        {359, cut_short_nodelist(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"338", "345", "352", "359", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged"}},
       {"every copy damaged: nothing is deleted",
-       {{352, cut_short(352)}, {359, cut_short(359)}},
+       {{352, cut_short_nodelist(352)}, {359, cut_short_nodelist(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
@@ -208,49 +197,49 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {},
        {}},
       {"dated copies 110 apart in one year: the newer is kept",
-       {{50, made(50)}, {160, made(160)}},
+       {{50, made_nodelist(50)}, {160, made_nodelist(160)}},
        {160},
        0,
        0,
        {"050", "160", "160 whole"},
        {}},
       {"dated copies 110 apart across New Year: the new year's is kept",
-       {{300, made(300, 2024)}, {45, made(45, 2025)}},
+       {{300, made_nodelist(300, 2024)}, {45, made_nodelist(45, 2025)}},
        {45},
        0,
        0,
        {"045", "300", "045 whole"},
        {}},
       {"dated copies 280 apart in one year: headers and names disagree",
-       {{50, made(50)}, {330, made(330)}},
+       {{50, made_nodelist(50)}, {330, made_nodelist(330)}},
        {50, 330},
        83,
        locations::compare_orders,
        {"050", "330"},
        {}},
       {"dated copies 280 apart across New Year: headers and names disagree",
-       {{330, made(330, 2024)}, {245, made(245, 2025)}},
+       {{330, made_nodelist(330, 2024)}, {245, made_nodelist(245, 2025)}},
        {245, 330},
        83,
        locations::compare_orders,
        {"245", "330"},
        {}},
       {"an HTML page under the newest name is no nodelist",
-       {{345, made(345)}, {352, made(352)}, {359, html}},
+       {{345, made_nodelist(345)}, {352, made_nodelist(352)}, {359, html}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"345", "352", "359", "352 whole"},
        {"Passed over nodelist.359: no nodelist"}},
       {"a zip under the newest name is no nodelist",
-       {{352, made(352)}, {359, zip}},
+       {{352, made_nodelist(352)}, {359, zip}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"352", "359", "352 whole"},
        {"Passed over nodelist.359: no nodelist"}},
       {"a newest copy cut inside its first line is no nodelist",
-       {{352, made(352)}, {359, first_line_cut}},
+       {{352, made_nodelist(352)}, {359, first_line_cut}},
        {352, 359},
        82,
        locations::copy_passed_over,
@@ -264,42 +253,43 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {"352", "359", "359 whole"},
        {}},
       {"a header whose CRC is not a number is no header",
-       {{352, made(352)}, {359, with_header(made(359), ";A TestNet Nodelist : 2164x")}},
+       {{352, made_nodelist(352)},
+        {359, with_header(made_nodelist(359), ";A TestNet Nodelist : 2164x")}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"352", "359", "352 whole"},
        {"Passed over nodelist.359: no nodelist"}},
       {"a year slip leaves a copy undated: 110 apart is refused",
-       {{50, made(50)}, {160, slipped(160, "2024", "2023")}},
+       {{50, made_nodelist(50)}, {160, slipped(160, "2024", "2023")}},
        {50, 160},
        80,
        locations::order_copies,
        {"050", "160"},
        {}},
       {"day 366 in a common year is no date: 116 apart is refused",
-       {{250, made(250, 2025)}, {366, slipped(366, "2024", "2025")}},
+       {{250, made_nodelist(250, 2025)}, {366, slipped(366, "2024", "2025")}},
        {250, 366},
        80,
        locations::order_copies,
        {"250", "366"},
        {}},
       {"a list carried forward under three names: the newest name is kept",
-       {{352, made(352)}, {353, made(352)}, {354, made(352)}},
+       {{352, made_nodelist(352)}, {353, made_nodelist(352)}, {354, made_nodelist(352)}},
        {354},
        0,
        0,
        {"352", "353", "354", "354 whole"},
        {}},
       {"one undated copy among dated ones 110 apart is refused as before",
-       {{50, made(50)}, {160, undated(160)}},
+       {{50, made_nodelist(50)}, {160, undated(160)}},
        {50, 160},
        80,
        locations::order_copies,
        {"050", "160"},
        {}},
       {"a device error reading a copy's first block",
-       {{352, made(352)}, {359, made(359)}},
+       {{352, made_nodelist(352)}, {359, made_nodelist(359)}},
        {352, 359},
        71,
        locations::read_copy_header,
@@ -307,7 +297,7 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {},
        {{"read", 3, 0, 2}}},
       {"a device error reading the rest of a copy",
-       {{352, made(352)}, {359, made(359)}},
+       {{352, made_nodelist(352)}, {359, made_nodelist(359)}},
        {352, 359},
        72,
        locations::read_copy_body,
@@ -315,7 +305,7 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {},
        {{"read", 6, 0, 11}}},
       {"a refused open of a copy",
-       {{352, made(352)}, {359, made(359)}},
+       {{352, made_nodelist(352)}, {359, made_nodelist(359)}},
        {352, 359},
        67,
        locations::open_copy,
@@ -369,8 +359,8 @@ TEST_F(CopyRule, AYearOfWeeklyCopiesReadsOneCopyWhole) {
 // The pass-over line stands above the report, beyond the line break the
 // report always begins with, so that its reason is on the screen with it.
 TEST_F(CopyRule, ThePassOverLineStandsAboveTheReport) {
-  sim::add_file("NODELIST.352", made(352));
-  sim::add_file("NODELIST.359", cut_short(359));
+  sim::add_file("NODELIST.352", made_nodelist(352));
+  sim::add_file("NODELIST.359", cut_short_nodelist(359));
   ASSERT_EQ(sim::run(), error_numbers::copy_passed_over);
   EXPECT_EQ(sim::row_text(pc().row - 2), "Passed over nodelist.359: damaged");
   EXPECT_EQ(sim::row_text(pc().row - 1), "");

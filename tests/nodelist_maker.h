@@ -33,3 +33,19 @@ std::string make_nodelist(const nodelist_recipe& recipe);
 // The weekday and the date a day number gives in a year, from the C
 // library's calendar, as the header states them: "Friday, December 20, 2024".
 std::string stated_date(int year, int day);
+
+// A whole list of that day of a year.
+inline std::string made_nodelist(int day, int year = 2024) {
+  nodelist_recipe recipe;
+  recipe.day = day;
+  recipe.year = year;
+  return make_nodelist(recipe);
+}
+
+// The same list of 2024 cut short, to the first half of its bytes.
+inline std::string cut_short_nodelist(int day) {
+  nodelist_recipe recipe;
+  recipe.day = day;
+  recipe.cut_to = make_nodelist(recipe).size() / 2;
+  return make_nodelist(recipe);
+}

@@ -14,20 +14,6 @@
 
 namespace {
 
-std::string made(int day, int year = 2024) {
-  nodelist_recipe recipe;
-  recipe.day = day;
-  recipe.year = year;
-  return make_nodelist(recipe);
-}
-
-std::string cut_short(int day) {
-  nodelist_recipe recipe;
-  recipe.day = day;
-  recipe.cut_to = make_nodelist(recipe).size() / 2;
-  return make_nodelist(recipe);
-}
-
 // The words a damaged copy is named with: the CRC its header gives and that
 // of its bytes after the first line, up to an end mark.
 std::string damaged_words(const std::string& name, const std::string& bytes) {
@@ -55,20 +41,24 @@ struct host_case {
 };
 
 TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
-  const std::string cut = cut_short(359);
+  const std::string cut = cut_short_nodelist(359);
   const std::string html = "<html><body>404 Not Found</body></html>\r\n";
   const std::string damaged =
       "tarnsweep: " + damaged_words("nodelist.359", cut) + ": left it and kept nodelist.352\n";
   const host_case cases[] = {
       {"-v names the copy passed over, the deleted and the kept",
-       {{"nodelist.345", made(345)}, {"nodelist.352", made(352)}, {"nodelist.359", cut}},
+       {{"nodelist.345", made_nodelist(345)},
+        {"nodelist.352", made_nodelist(352)},
+        {"nodelist.359", cut}},
        {"-qv"},
        82,
        "passed over nodelist.359: damaged\ndeleted nodelist.345\nkept nodelist.352\n",
        damaged,
        {"nodelist.352", "nodelist.359"}},
       {"-n predicts the same and stops with the same code",
-       {{"nodelist.345", made(345)}, {"nodelist.352", made(352)}, {"nodelist.359", cut}},
+       {{"nodelist.345", made_nodelist(345)},
+        {"nodelist.352", made_nodelist(352)},
+        {"nodelist.359", cut}},
        {"-qn"},
        82,
        "would pass over nodelist.359: damaged\nwould delete nodelist.345\n"
@@ -76,14 +66,14 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        damaged,
        {"nodelist.345", "nodelist.352", "nodelist.359"}},
       {"a plain run writes nothing on standard output, and the line on standard error",
-       {{"nodelist.352", made(352)}, {"nodelist.359", cut}},
+       {{"nodelist.352", made_nodelist(352)}, {"nodelist.359", cut}},
        {"-q"},
        82,
        "",
        damaged,
        {"nodelist.352", "nodelist.359"}},
       {"the copy is named as it stands in the folder",
-       {{"nodelist.352", made(352)}, {"NODELIST.359", html}},
+       {{"nodelist.352", made_nodelist(352)}, {"NODELIST.359", html}},
        {"-qv"},
        82,
        "passed over NODELIST.359: no nodelist\nkept nodelist.352\n",
@@ -91,23 +81,23 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        "and kept nodelist.352\n",
        {"nodelist.352", "NODELIST.359"}},
       {"no copy whole: nothing is deleted",
-       {{"nodelist.352", cut_short(352)}, {"nodelist.359", cut}},
+       {{"nodelist.352", cut_short_nodelist(352)}, {"nodelist.359", cut}},
        {"-q"},
        82,
        "",
        "tarnsweep: " + damaged_words("nodelist.359", cut) + ", " +
-           damaged_words("nodelist.352", cut_short(352)) +
+           damaged_words("nodelist.352", cut_short_nodelist(352)) +
            ": left them; no copy is whole, so nothing was deleted\n",
        {"nodelist.352", "nodelist.359"}},
       {"--no-check judges by the names alone",
-       {{"nodelist.352", made(352)}, {"nodelist.359", cut}},
+       {{"nodelist.352", made_nodelist(352)}, {"nodelist.359", cut}},
        {"-qv", "--no-check"},
        0,
        "deleted nodelist.352\nkept nodelist.359\n",
        "",
        {"nodelist.359"}},
       {"headers and names that disagree name both",
-       {{"nodelist.050", made(50)}, {"nodelist.330", made(330)}},
+       {{"nodelist.050", made_nodelist(50)}, {"nodelist.330", made_nodelist(330)}},
        {"-qv"},
        83,
        "",
@@ -116,21 +106,25 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        "not want\n",
        {"nodelist.050", "nodelist.330"}},
       {"case twins: the day is whole where one of them is, the damaged one is left",
-       {{"nodelist.352", made(352)}, {"nodelist.359", made(359)}, {"NODELIST.359", cut}},
+       {{"nodelist.352", made_nodelist(352)},
+        {"nodelist.359", made_nodelist(359)},
+        {"NODELIST.359", cut}},
        {"-qv"},
        82,
        "passed over NODELIST.359: damaged\ndeleted nodelist.352\nkept nodelist.359\n",
        "tarnsweep: " + damaged_words("NODELIST.359", cut) + ": left it and kept nodelist.359\n",
        {"nodelist.359", "NODELIST.359"}},
       {"case twins the other way round",
-       {{"nodelist.352", made(352)}, {"nodelist.359", cut}, {"NODELIST.359", made(359)}},
+       {{"nodelist.352", made_nodelist(352)},
+        {"nodelist.359", cut},
+        {"NODELIST.359", made_nodelist(359)}},
        {"-qv"},
        82,
        "passed over nodelist.359: damaged\ndeleted nodelist.352\nkept NODELIST.359\n",
        "tarnsweep: " + damaged_words("nodelist.359", cut) + ": left it and kept NODELIST.359\n",
        {"nodelist.359", "NODELIST.359"}},
       {"dated copies 110 apart: the newer is kept",
-       {{"nodelist.050", made(50)}, {"nodelist.160", made(160)}},
+       {{"nodelist.050", made_nodelist(50)}, {"nodelist.160", made_nodelist(160)}},
        {"-qv"},
        0,
        "deleted nodelist.050\nkept nodelist.160\n",
