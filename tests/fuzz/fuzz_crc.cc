@@ -42,6 +42,18 @@ std::string with_cr_lf(const std::string& body) {
   return out;
 }
 
+// Hands bytes to feed in blocks of the sizes given, as a reader hands a copy
+// on block by block.
+template <typename feeder>
+void in_blocks(const std::string& bytes, const std::vector<uint16_t>& sizes, feeder feed) {
+  size_t at = 0;
+  for (const uint16_t n : sizes) {
+    const uint16_t take = static_cast<uint16_t>(std::min<size_t>(n, bytes.size() - at));
+    feed(bytes.data() + at, take);
+    at += take;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,24 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() > 0xFFFF) return 0;
   const std::vector<uint16_t> sizes = block_sizes(seed, bytes.size());
 
-  // The table CRC over every byte, in blocks, against the bitwise one.
+  // The core's CRC over every byte, in blocks, against the bitwise one.
   uint16_t crc = 0;
-  size_t at = 0;
-  for (const uint16_t n : sizes) {
-    const uint16_t take = static_cast<uint16_t>(std::min<size_t>(n, bytes.size() - at));
-    crc = crc16_update(crc, bytes.data() + at, take);
-    at += take;
-  }
-  FUZZ_CHECK(crc == bitwise_crc16(bytes), "table %04X, bitwise %04X", crc, bitwise_crc16(bytes));
+  in_blocks(bytes, sizes, [&](const char* b, uint16_t n) { crc = crc16_update(crc, b, n); });
+  FUZZ_CHECK(crc == bitwise_crc16(bytes), "core %04X, bitwise %04X", crc, bitwise_crc16(bytes));
 
   // The input as a body, in blocks.
   body_crc body;
-  at = 0;
-  for (const uint16_t n : sizes) {
-    const uint16_t take = static_cast<uint16_t>(std::min<size_t>(n, bytes.size() - at));
-    body.feed(bytes.data() + at, take);
-    at += take;
-  }
+  in_blocks(bytes, sizes, [&](const char* b, uint16_t n) { body.feed(b, n); });
   const std::string counted = body_of(bytes);
   FUZZ_CHECK(body.as_stored() == bitwise_crc16(counted), "as stored over %zu bytes",
              counted.size());
@@ -78,12 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input as a whole copy: in blocks as in one piece.
   copy_check split;
-  at = 0;
-  for (const uint16_t n : sizes) {
-    const uint16_t take = static_cast<uint16_t>(std::min<size_t>(n, bytes.size() - at));
-    split.feed(bytes.data() + at, take);
-    at += take;
-  }
+  in_blocks(bytes, sizes, [&](const char* b, uint16_t n) { split.feed(b, n); });
   copy_check whole;
   whole.feed(bytes.data(), static_cast<uint16_t>(bytes.size()));
   const copy_header a = split.header(), b = whole.header();
