@@ -1,6 +1,7 @@
 #include "prune/judge.h"
 
 #include "base/error_numbers.h"
+#include "prune/copy_header.h"
 
 namespace {
 
@@ -105,6 +106,14 @@ bool newer_copy(const copy_table& t, uint16_t day, uint16_t than, bool by_dates)
   return name_offset(day, header_day) > name_offset(than, header_day);
 }
 
+void note_date(copy_table* table, uint16_t day, const header_date& date) {
+  if (date.year == 0 || !name_near_date(date, day)) return;
+  if (table->base_year == 0) table->base_year = date.year;
+  const int offset = date.year - table->base_year + stamp_year_bias;
+  if (offset < 0 || offset >= stamp_year_span) return;
+  (*table)[day].stamp = static_cast<uint16_t>(offset << stamp_day_bits | date.day);
+}
+
 verdict judge(const copy_table& t) {
   verdict v{};
   if (choose_order(t, &v)) keep_newest_whole(t, &v);
@@ -121,6 +130,15 @@ verdict judge(const copy_table& t) {
   if (day == v.kept) return copy_fate::kept;
   if (row.state == copy_state::damaged) return copy_fate::passed_over;
   return copy_fate::deleted;
+}
+
+uint16_t next_to_delete(const copy_table& t, const verdict& v) {
+  uint16_t oldest = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (fate_of(t, day, v) != copy_fate::deleted) continue;
+    if (oldest == 0 || newer_copy(t, oldest, day, v.by_dates)) oldest = day;
+  }
+  return oldest;
 }
 
 // Every day lies within 100 of the lowest, or more than 265 above it (then

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "prune/copy_header.h"
 #include "prune/copy_table.h"
 
 constexpr uint16_t wrap_distance = 100;
@@ -57,8 +58,17 @@ enum class copy_fate : uint8_t {
   passed_over  // damaged or no nodelist: left and named
 };
 
+// Keeps the date of a copy's header in its row where it is dated: its
+// weekday, month, day and year agree with its day number, and the copy's
+// name lies less than 100 days from that date.
+void note_date(copy_table* table, uint16_t day, const header_date& date);
+
 verdict judge(const copy_table& table);
 copy_fate fate_of(const copy_table& table, uint16_t day, const verdict& v);
+
+// The oldest copy still to be deleted, 0 for none: the deletions go oldest
+// first, each marking its row gone.
+uint16_t next_to_delete(const copy_table& table, const verdict& v);
 
 // The order of the judgement: true where day's copy is newer than than's.
 bool newer_copy(const copy_table& table, uint16_t day, uint16_t than, bool by_dates);

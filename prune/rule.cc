@@ -48,17 +48,6 @@ void drop_missing_copies(judgement& j) {
   }
 }
 
-// Keeps the date of a copy's header where it is dated: its weekday, month,
-// day and year agree with its day number, and its name lies less than 100
-// days from that date.
-void note_date(copy_table& table, uint16_t day, const header_date& date) {
-  if (date.year == 0 || !name_near_date(date, day)) return;
-  if (table.base_year == 0) table.base_year = date.year;
-  const int offset = date.year - table.base_year + stamp_year_bias;
-  if (offset < 0 || offset >= stamp_year_span) return;
-  table[day].stamp = static_cast<uint16_t>(offset << stamp_day_bits | date.day);
-}
-
 // Reads a copy from its first byte through copy_check: its first block
 // alone, or every block up to its end mark. Whatever the copy holds, only
 // what was read is judged: a copy that changes meanwhile is never read
@@ -91,7 +80,7 @@ void read_headers(judgement& j) {
       continue;
     }
     row.state = copy_state::headed;
-    note_date(j.table, day, check.header_day());
+    note_date(&j.table, day, check.header_day());
   }
 }
 
@@ -158,16 +147,9 @@ list_outcome refuse_disagreeing_orders(const judgement& j, const verdict& v) {
 }
 
 // Every copy older than the one kept goes, oldest first, without being
-// read, so that a run stopped part way leaves the newest copies. Each
-// deletion takes the oldest copy still to go.
+// read, so that a run stopped part way leaves the newest copies.
 void delete_older_copies(judgement& j, const verdict& v) {
-  for (;;) {
-    uint16_t oldest = 0;
-    for (uint16_t day = first_day; day <= last_day; ++day) {
-      if (fate_of(j.table, day, v) != copy_fate::deleted) continue;
-      if (oldest == 0 || newer_copy(j.table, oldest, day, v.by_dates)) oldest = day;
-    }
-    if (oldest == 0) return;
+  for (uint16_t oldest; (oldest = next_to_delete(j.table, v)) != 0;) {
     const copy_name name = j.name(oldest);
     platform::delete_copy(name.bytes, name.length, locations::delete_losing_copy);
     j.table[oldest].state = copy_state::gone;
