@@ -13,11 +13,13 @@ constexpr uint16_t last_day = 366;
 // Every state from listed on takes part in the order of the copies.
 enum class copy_state : uint8_t {
   unlisted,   // the listing did not name it
-  gone,       // no such file, a folder, or an empty file: no copy at all
+  gone,       // no such file, or a folder: no copy at all
+  empty,      // a file of no bytes: a download may be under way
   no_list,    // no header where other copies have one: no nodelist at all
   listed,     // named by the listing; not looked inside, or no copy has a header
   no_header,  // its first line is no header (a web page, a zip, a cut download)
-  headed,     // its first line is a header; the rest is not read yet
+  unchecked,  // its first line is a header that gives no CRC: it cannot be checked
+  headed,     // its first line is a header with a CRC; the rest is not read yet
   whole,      // read to its end mark: its bytes have the CRC its header gives
   damaged,    // read to its end mark: they have not
 };
@@ -56,4 +58,9 @@ struct copy_table {
 // Whether a row's copy takes part in the order of the copies.
 inline bool in_order(copy_state s) {
   return s >= copy_state::listed;
+}
+
+// Whether a row's copy has a header with a CRC.
+inline bool checked_state(copy_state s) {
+  return s >= copy_state::headed;
 }

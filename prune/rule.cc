@@ -48,72 +48,43 @@ void drop_missing_copies(judgement& j) {
   }
 }
 
-// Reads a copy from its first byte through copy_check: its first block
-// alone, or every block up to its end mark. Whatever the copy holds, only
-// what was read is judged: a copy that changes meanwhile is never read
-// past the buffer.
-void read_copy(judgement& j, uint16_t day, bool to_end, copy_check* check) {
-  const copy_name name = j.name(day);
-  uint32_t size = 0;
-  const platform::file_handle handle =
-      platform::open_input(name.bytes, &size, locations::open_copy);
-  uint16_t n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_header);
-  check->feed(j.work, n);
-  // A short block is the file's last; after an end mark nothing counts.
-  while (to_end && n == j.work_size && !check->body().ended()) {
-    n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_body);
-    check->feed(j.work, n);
-  }
-  platform::close_file(handle, locations::close_copy);
-}
-
-// Each copy's first block, for its header and its date. Nothing more of a
-// copy is read here.
-void read_headers(judgement& j) {
-  for (uint16_t day = first_day; day <= last_day; ++day) {
-    copy_row& row = j.table[day];
-    if (row.state != copy_state::listed) continue;
-    copy_check check{};
-    read_copy(j, day, false, &check);
-    if (!check.header().found) {
-      row.state = copy_state::no_header;
-      continue;
-    }
-    row.state = copy_state::headed;
-    note_date(&j.table, day, check.header_day());
-  }
-}
-
 // Among nodelists, a copy without a header is none (an error page, a zip
-// under the list's name): it is set aside, never kept and never deleted,
-// and named at once. Where no copy has a header (a network that writes
-// none), every copy is judged by its name.
-void set_aside_no_nodelists(judgement& j) {
+// under the list's name): it takes no part in the order, is never kept,
+// and goes only as an older copy does. Where no copy has a header (a
+// network that writes none), every copy is judged by its name.
+void set_aside_no_nodelists(copy_table& table) {
   bool any_header = false;
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    any_header = any_header || j.table[day].state == copy_state::headed;
+    any_header = any_header || table[day].state >= copy_state::unchecked;
   }
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    copy_row& row = j.table[day];
-    if (row.state != copy_state::no_header) continue;
-    if (!any_header) {
-      row.state = copy_state::listed;
-      continue;
+    copy_row& row = table[day];
+    if (row.state == copy_state::no_header) {
+      row.state = any_header ? copy_state::no_list : copy_state::listed;
     }
-    row.state = copy_state::no_list;
-    platform::pass_over_copy(platform::passed_copy{j.name(day).bytes, false, 0, 0});
   }
 }
 
-// Reads the copy the judgement may keep to its end: whole where its bytes
-// have the CRC its header gives, as stored or with CR LF line ends; else it
-// is passed over, named as it is found. A host's case twins of the day are
+// Notes what a copy's first line says: no header, a header without a CRC,
+// or one with a CRC, and its date.
+void note_header(copy_table& table, uint16_t day, const copy_check& check) {
+  const copy_header header = check.header();
+  copy_row& row = table[day];
+  if (!header.found) {
+    row.state = copy_state::no_header;
+    return;
+  }
+  row.state = copy_state::headed;
+  note_date(&table, day, check.header_day());
+}
+
+// Notes what a copy read to its end mark is: whole where its bytes have the
+// CRC its header gives, as stored or with CR LF line ends; else it is
+// passed over, named as it is found. A host's case twins of the day are
 // checked too: one whole file makes the day whole, and a damaged twin is
 // left and named.
-void read_whole(judgement& j, uint16_t day) {
+void note_body(judgement& j, uint16_t day, const copy_check& check) {
   copy_row& row = j.table[day];
-  copy_check check{};
-  read_copy(j, day, true, &check);
   const bool file_whole = check.whole();
   const copy_name name = j.name(day);
   if (!file_whole) {
@@ -125,6 +96,59 @@ void read_whole(judgement& j, uint16_t day) {
   // and the damaged file is left, as a damaged twin is.
   row.twin_passed = twins.twin_damaged || !file_whole;
   row.state = twins.day_whole ? copy_state::whole : copy_state::damaged;
+}
+
+// How far a copy is read.
+enum class reading : uint8_t {
+  header,           // its first block, for its header
+  header_and_body,  // its first block, and on to its end mark where it is the copy to keep
+  body,             // every block to its end mark: its header was read before
+};
+
+// Reads a copy from its first byte through copy_check, in one open: its
+// first block, and on to its end mark where asked, so that the copy to keep
+// is opened once where its header shows it to be the one. Whatever the
+// copy holds, only what was read is judged: a copy that changes meanwhile
+// is never read past the buffer.
+void read_copy(judgement& j, uint16_t day, reading how) {
+  const copy_name name = j.name(day);
+  uint32_t size = 0;
+  const platform::file_handle handle =
+      platform::open_input(name.bytes, &size, locations::open_copy);
+  copy_check check{};
+  uint16_t n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_header);
+  check.feed(j.work, n);
+  bool to_end = how == reading::body;
+  if (how != reading::body) note_header(j.table, day, check);
+  if (how == reading::header_and_body) {
+    set_aside_no_nodelists(j.table);
+    to_end = judge(j.table).to_read == day;
+  }
+  // A short block is the file's last; after an end mark nothing counts.
+  while (to_end && n == j.work_size && !check.body().ended()) {
+    n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_body);
+    check.feed(j.work, n);
+  }
+  platform::close_file(handle, locations::close_copy);
+  if (to_end) note_body(j, day, check);
+}
+
+// Each copy's first block, for its header and its date; the newest copy by
+// its name last, and on to its end where every header read shows it to be
+// the copy to keep.
+void read_headers(judgement& j) {
+  uint16_t newest = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (j.table[day].state == copy_state::listed && (newest == 0 || newer(day, newest))) {
+      newest = day;
+    }
+  }
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (j.table[day].state == copy_state::listed && day != newest) {
+      read_copy(j, day, reading::header);
+    }
+  }
+  if (newest != 0) read_copy(j, newest, reading::header_and_body);
 }
 
 // --- Act ------------------------------------------------------------------
@@ -171,7 +195,19 @@ list_outcome report_passed_over(const judgement& j, const verdict& v) {
                       platform::copies_passed_over(v.kept == 0 ? nullptr : kept.bytes), false};
 }
 
+// Each copy left and named, before anything is deleted, so that its line
+// stands above the deletions; a damaged one was named as it was read.
+void name_left_copies(judgement& j, const verdict& v) {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (j.table[day].state != copy_state::damaged &&
+        fate_of(j.table, day, v) == copy_fate::passed_over) {
+      platform::pass_over_copy(platform::passed_copy{j.name(day).bytes, false, 0, 0});
+    }
+  }
+}
+
 list_outcome act(judgement& j, const verdict& v) {
+  name_left_copies(j, v);
   if (v.refusal == error_numbers::copies_too_far_apart) return refuse_unclear_order(j, v);
   if (v.refusal == error_numbers::orders_disagree) return refuse_disagreeing_orders(j, v);
   delete_older_copies(j, v);
@@ -213,9 +249,9 @@ list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, u
   drop_missing_copies(j);
   if (platform::check_copies()) {
     read_headers(j);
-    set_aside_no_nodelists(j);
+    set_aside_no_nodelists(j.table);
   }
   verdict v = judge(j.table);
-  for (; v.to_read != 0; v = judge(j.table)) read_whole(j, v.to_read);
+  for (; v.to_read != 0; v = judge(j.table)) read_copy(j, v.to_read, reading::body);
   return act(j, v);
 }
