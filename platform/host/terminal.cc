@@ -11,8 +11,8 @@ namespace {
 // copy. A family's name stands alone or begins a longer one before a dash
 // or a dot ("xterm-256color", "screen.xterm-256color").
 const char* const index_families[] = {
-    "xterm", "screen", "tmux", "rxvt", "vt100", "vt102", "vt220", "vt320",
-    "linux", "konsole", "gnome", "putty", "alacritty", "foot", "st",
+    "xterm", "screen",  "tmux",  "rxvt",  "vt100",     "vt102", "vt220", "vt320",
+    "linux", "konsole", "gnome", "putty", "alacritty", "foot",  "st",
 };
 
 bool in_family(const char* term, const char* family) {
