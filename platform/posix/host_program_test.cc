@@ -209,10 +209,8 @@ TEST(HostProgram, OnlyAKnownTerminalGetsAnEscapeCode) {
     bool index;
   };
   const row rows[] = {
-      {"TERM unset", nullptr, false},
-      {"dumb", "dumb", false},
-      {"an unknown kind", "adm3a", false},
-      {"xterm", "xterm-256color", true},
+      {"TERM unset", nullptr, false},       {"dumb", "dumb", false},
+      {"an unknown kind", "adm3a", false},  {"xterm", "xterm-256color", true},
       {"the Linux console", "linux", true},
   };
   const std::vector<std::string> done = with(with(banner, "Done."), "");

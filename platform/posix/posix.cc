@@ -387,7 +387,8 @@ void report_out(const char* text, uint16_t length) {
   // and a line break follows it so that the shell's prompt starts on a line
   // of its own; in plain text it is a line of its own.
   if (out.terminal) {
-    write_all(out.fd, host::row_down(std::getenv("TERM")) + ("\r" + std::string(text, length)) + "\r\n");
+    write_all(out.fd,
+              host::row_down(std::getenv("TERM")) + ("\r" + std::string(text, length)) + "\r\n");
   } else {
     write_all(out.fd, (out.at_line_start ? "" : "\n") + std::string(text, length) + "\n");
   }
