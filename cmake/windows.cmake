@@ -1,6 +1,6 @@
 # The Windows program, tarnsweep.exe, cross-compiled with mingw-w64
 # (cmake/mingw-w64.cmake, tools/build-windows), and its zip: the program,
-# README.TXT and PRUNE.CMD, an example for the Task Scheduler. Included by
+# README.TXT, LICENSE.TXT and PRUNE.CMD, an example for the Task Scheduler. Included by
 # CMakeLists.txt in place of the Linux and DOS builds, which need tools for
 # the build machine itself.
 
@@ -59,11 +59,15 @@ function(windows_text source name)
 endfunction()
 windows_text(doc/windows/README.TXT README.TXT -DMAX_WIDTH=79)
 windows_text(doc/windows/PRUNE.CMD PRUNE.CMD -DMAX_WIDTH=79)
+# The licence goes with the program, as it asks.
+windows_text(LICENSE LICENSE.TXT -DMAX_WIDTH=79)
 add_custom_target(windows_texts ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/PRUNE.CMD)
+  DEPENDS ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/PRUNE.CMD
+          ${CMAKE_BINARY_DIR}/LICENSE.TXT)
 
 install(TARGETS tarnsweep DESTINATION . COMPONENT windows)
 install(FILES ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/PRUNE.CMD
+              ${CMAKE_BINARY_DIR}/LICENSE.TXT
         DESTINATION . COMPONENT windows)
 
 # The zip, tarnsweep-VERSION-win64.zip, every time in it the date of the

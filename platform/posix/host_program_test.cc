@@ -199,6 +199,43 @@ TEST(HostProgram, CommandLineAndOutput) {
   }
 }
 
+// On a terminal the screen moves down a row by the index control only where
+// TERM names a terminal known to have it; unset, dumb or unknown, the
+// terminal gets no escape code at all, for the banner, Done. and a report.
+TEST(HostProgram, OnlyAKnownTerminalGetsAnEscapeCode) {
+  struct row {
+    const char* name;
+    const char* term;  // unset where null
+    bool index;
+  };
+  const row rows[] = {
+      {"TERM unset", nullptr, false},       {"dumb", "dumb", false},
+      {"an unknown kind", "adm3a", false},  {"xterm", "xterm-256color", true},
+      {"the Linux console", "linux", true},
+  };
+  const std::vector<std::string> done = with(with(banner, "Done."), "");
+  const std::string report5 = report_text(5, locations::run_listing_command) + " ";
+  for (const row& r : rows) {
+    for (const char* comspec : {unset, ""}) {
+      temp_folder t;
+      for (const std::string& name : folder) t.write(name, "x");
+      std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+      if (r.term != nullptr) env.push_back(std::string("TERM=") + r.term);
+      if (comspec != unset) env.push_back(std::string("COMSPEC=") + comspec);
+      const process_result p = run_process({TARNSWEEP_BIN}, env, true);
+      const bool failed = comspec != unset;
+      EXPECT_EQ(p.exit_code, failed ? 5 : 0) << r.name;
+      EXPECT_EQ(terminal_rows(p.terminal),
+                failed ? with(with(with(banner, ""), report5), "") : done)
+          << r.name;
+      EXPECT_EQ(p.terminal.find("\033D") != std::string::npos, r.index) << r.name;
+      if (!r.index) {
+        EXPECT_EQ(p.terminal.find('\033'), std::string::npos) << r.name;
+      }
+    }
+  }
+}
+
 TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
   for (const char* option : {"-v", "-n"}) {
     temp_folder t;

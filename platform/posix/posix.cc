@@ -27,6 +27,7 @@
 #include "base/error_numbers.h"
 #include "platform/host/passed_over.h"
 #include "platform/host/run_lines.h"
+#include "platform/host/terminal.h"
 #include "platform/host/wait.h"
 #include "platform/platform.h"
 #include "platform/posix/dir_command.h"
@@ -106,8 +107,9 @@ void flush_screen() {
 }
 
 // A line feed moves one row down without going to column 1, as the video
-// BIOS does: on a terminal that is the index control (ESC D), since a bare
-// LF there also returns the carriage. Plain text for a log ends each line
+// BIOS does: on a terminal known to have it that is the index control
+// (ESC D), since a bare LF there also returns the carriage; any other
+// terminal gets the LF (host::row_down). Plain text for a log ends each line
 // with one line feed, with no carriage return or other control.
 void draw(screen& out, uint8_t byte) {
   switch (byte) {
@@ -117,7 +119,7 @@ void draw(screen& out, uint8_t byte) {
       if (out.terminal) out.pending += static_cast<char>(byte);
       return;
     case ascii::line_feed:
-      out.pending += out.terminal ? "\033D" : "\n";
+      out.pending += out.terminal ? host::row_down(std::getenv("TERM")) : "\n";
       out.at_line_start = true;
       return;
     default:
@@ -385,7 +387,8 @@ void report_out(const char* text, uint16_t length) {
   // and a line break follows it so that the shell's prompt starts on a line
   // of its own; in plain text it is a line of its own.
   if (out.terminal) {
-    write_all(out.fd, "\033D\r" + std::string(text, length) + "\r\n");
+    write_all(out.fd,
+              host::row_down(std::getenv("TERM")) + ("\r" + std::string(text, length)) + "\r\n");
   } else {
     write_all(out.fd, (out.at_line_start ? "" : "\n") + std::string(text, length) + "\n");
   }

@@ -244,6 +244,34 @@ def a_list_named_on_the_command_line_prunes_its_copies_alone(build):
     return runs
 
 
+def loadfix_hands_the_program_its_own_name(build):
+    # DOSBox's loadfix passes on its words, the program's name among them,
+    # as TARNSWEP.TXT tells: "loadfix TARNSWEP" prunes the list named
+    # TARNSWEP, and TARNSWEP.COM named in full is no list's name.
+    files = copies("300", "310")
+    files.update({"TARNSWEP.300": b"x\r\n", "TARNSWEP.310": b"x\r\n"})
+    runs = []
+    for command, left, out in [
+            ("loadfix TARNSWEP > OUT.TXT", names(["300", "310"]) + ["TARNSWEP.310"], None),
+            ("loadfix TARNSWEP.COM > OUT.TXT", names(["300", "310"]) + ["TARNSWEP.300",
+                                                                       "TARNSWEP.310"],
+             "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)")]:
+        run = Run(build, files, command)
+        expect_equal([f for f in run.files() if f != "OUT.TXT"], sorted(left),
+                     "%s: files left" % command)
+        if out is not None:
+            expect(out in (run.read("OUT.TXT") or ""), "%s: the usage line" % command)
+        runs.append(run)
+    return runs
+
+
+def a_folder_at_the_listing_name_is_75_at_292(build):
+    # A folder named NEWESTNL.$$$ is no stale listing to delete and cannot be
+    # opened as the listing: access denied where the listing is opened.
+    return in_both_shells(build, copies("300", "310"), names(["300", "310"]) + ["NEWESTNL.$$$"],
+                          "75", report(75, "open_listing"), folders=("NEWESTNL.$$$",))
+
+
 def weekly(first, last):
     return ["%03d" % d for d in range(first, last + 1, 7)]
 
@@ -608,6 +636,8 @@ SCENARIOS = [
     an_empty_listing_reports_62_and_stays,
     a_command_tail_gets_the_usage_and_touches_nothing,
     a_list_named_on_the_command_line_prunes_its_copies_alone,
+    loadfix_hands_the_program_its_own_name,
+    a_folder_at_the_listing_name_is_75_at_292,
     an_old_processor_is_refused_with_81,
     an_empty_comspec_is_no_interpreter,
     redirected_standard_output_stays_empty,

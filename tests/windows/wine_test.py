@@ -180,9 +180,10 @@ def run_row(build, windows_build, row):
 
 
 def zip_rows(build, windows_build):
-    """The zip holds the program, README.TXT and PRUNE.CMD, its texts in CR
-    LF; its program prunes a folder as the README says; PRUNE.CMD with a
-    folder that is not there ends with 3 and touches nothing."""
+    """The zip holds the program, README.TXT, LICENSE.TXT and PRUNE.CMD, its
+    texts in CR LF; its program prunes a folder as the README says; PRUNE.CMD
+    prunes the folder it names and ends with the program's exit code, or with
+    3 where the folder is not there, touching nothing."""
     zips = [f for f in os.listdir(windows_build) if re.fullmatch(r"tarnsweep-.*-win64\.zip", f)]
     if len(zips) != 1:
         return ["expected one tarnsweep-VERSION-win64.zip in %s, found %r" % (windows_build, zips)]
@@ -190,19 +191,25 @@ def zip_rows(build, windows_build):
     top = tempfile.mkdtemp(prefix="tarnsweep-wine-zip-")
     with zipfile.ZipFile(os.path.join(windows_build, zips[0])) as z:
         names = sorted(z.namelist())
-        if names != ["PRUNE.CMD", "README.TXT", "tarnsweep.exe"]:
+        if names != ["LICENSE.TXT", "PRUNE.CMD", "README.TXT", "tarnsweep.exe"]:
             problems.append("the zip holds %r" % names)
         z.extractall(os.path.join(top, "zip"))
     unpacked = os.path.join(top, "zip")
-    for text in ("README.TXT", "PRUNE.CMD"):
+    for text in ("README.TXT", "LICENSE.TXT", "PRUNE.CMD"):
         with open(os.path.join(unpacked, text), "rb") as f:
             data = f.read()
         if b"\n" in data.replace(b"\r\n", b"") or not data.endswith(b"\r\n"):
             problems.append("%s is not CR LF text" % text)
+    with open(os.path.join(unpacked, "LICENSE.TXT"), "rb") as f, \
+            open(os.path.join(HERE, "..", "..", "LICENSE"), "rb") as g:
+        if f.read() != g.read().replace(b"\n", b"\r\n"):
+            problems.append("LICENSE.TXT is not LICENSE in CR LF")
     with open(os.path.join(unpacked, "PRUNE.CMD"), "rb") as f:
         prune = f.read().decode("ascii")
-    if "pushd " not in prune or "|| exit /b 3" not in prune:
-        problems.append("PRUNE.CMD does not leave with 3 where the folder is not there")
+    # Wine's cmd runs what follows || and && whether the command before
+    # failed or not: the script tests errorlevel instead, as every cmd reads it.
+    if "||" in prune or "&&" in prune or "if errorlevel 1 exit /b 3" not in prune:
+        problems.append("PRUNE.CMD does not test errorlevel alone after pushd:\n" + prune)
     # The README's way: the program run in the folder of copies.
     copies = os.path.join(top, "copies")
     os.mkdir(copies)
@@ -210,18 +217,32 @@ def zip_rows(build, windows_build):
     r = wine.run(build, os.path.join(unpacked, "tarnsweep.exe"), ["-q"], cwd=copies)
     if r.returncode != 0 or sorted(os.listdir(copies)) != ["nodelist.320"]:
         problems.append("the zip's program left %r with %d" % (os.listdir(copies), r.returncode))
-    # PRUNE.CMD for a folder that is not there, started in a folder of copies.
-    lay_out(copies, ALL3[:2])
-    missing = "Z:" + os.path.join(top, "missing").replace("/", "\\")
-    with open(os.path.join(unpacked, "PRUNE.CMD"), "w", newline="") as f:
-        f.write(re.sub(r'pushd "[^"]*"', lambda m: 'pushd "%s"' % missing, prune))
-    script = "Z:" + os.path.join(unpacked, "PRUNE.CMD").replace("/", "\\")
-    r = subprocess.run(["wine", "cmd", "/c", script], cwd=copies, env=wine.environment(build),
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    if r.returncode != 3:
-        problems.append("PRUNE.CMD with a missing folder ended with %d, not 3" % r.returncode)
-    if sorted(os.listdir(copies)) != sorted(ALL3):
-        problems.append("PRUNE.CMD with a missing folder touched %r" % os.listdir(copies))
+    # PRUNE.CMD started elsewhere, as the Task Scheduler starts it, with its
+    # folder changed: each row the folder's files, the files left and the
+    # exit code, the program's or 3 where the folder is not there.
+    pruned = os.path.join(top, "pruned")
+    for what, folder, files, left, code in [
+            ("a folder that is not there", "missing", [], None, 3),
+            ("a folder of copies", "pruned", ALL3, ["nodelist.320"], 0),
+            ("a read-only copy", "pruned", ["nodelist.300!", "nodelist.320"],
+             ["nodelist.300", "nodelist.320"], 75)]:
+        shutil.rmtree(pruned, ignore_errors=True)
+        os.mkdir(pruned)
+        lay_out(pruned, files)
+        lay_out(copies, ALL3[:2])
+        target = "Z:" + os.path.join(top, folder).replace("/", "\\")
+        with open(os.path.join(unpacked, "PRUNE.CMD"), "w", newline="") as f:
+            f.write(re.sub(r'pushd "[^"]*"', lambda m: 'pushd "%s"' % target, prune))
+        script = "Z:" + os.path.join(unpacked, "PRUNE.CMD").replace("/", "\\")
+        r = subprocess.run(["wine", "cmd", "/c", script], cwd=copies, env=wine.environment(build),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        if r.returncode != code:
+            problems.append("PRUNE.CMD with %s ended with %d, not %d" % (what, r.returncode, code))
+        if left is not None and sorted(os.listdir(pruned)) != left:
+            problems.append("PRUNE.CMD with %s left %r" % (what, sorted(os.listdir(pruned))))
+        if sorted(os.listdir(copies)) != sorted(ALL3):
+            problems.append("PRUNE.CMD with %s touched the folder it started in: %r" %
+                            (what, os.listdir(copies)))
     shutil.rmtree(top, ignore_errors=True)
     return problems
 
@@ -271,7 +292,7 @@ def tables_row(build, windows_build):
 
 SPECIAL = {
     "the error numbers of Win32's codes and the words of the plain line": tables_row,
-    "the zip: its program prunes as the README says, PRUNE.CMD without its folder ends with 3":
+    "the zip: its program and PRUNE.CMD prune as the README says, LICENSE.TXT beside them":
         zip_rows,
     "on a console: the banner and the report through WriteConsoleW": console_row,
 }
