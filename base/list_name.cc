@@ -24,6 +24,14 @@ char small(uint8_t b) {
 
 }  // namespace
 
+bool same_name(const list_name& a, const list_name& b) {
+  if (a.length != b.length) return false;
+  for (uint16_t i = 0; i < a.length; ++i) {
+    if (a.bytes[i] != b.bytes[i]) return false;
+  }
+  return true;
+}
+
 const list_name default_list_name = {"nodelist", 8};
 
 bool read_list_name(text t, list_name* out) {
@@ -41,4 +49,27 @@ bool read_list_name(text t, list_name* out) {
   out->bytes[n] = '\0';
   out->length = n;
   return n != 0;
+}
+
+bool read_command_tail(text tail, pruned_list* out) {
+  out->list = default_list_name;
+  out->diffs = list_name{};
+  list_name* const names[] = {&out->list, &out->diffs};
+  uint16_t words = 0;
+  for (uint16_t i = 0; i < tail.length;) {
+    if (blank(tail.at(i))) {
+      ++i;
+      continue;
+    }
+    uint16_t end = i;
+    while (end < tail.length && !blank(tail.at(end))) ++end;
+    const uint8_t first = tail.at(i);
+    if (words == 2 || first == '-' || first == '/' ||
+        !read_list_name(text{tail.bytes + i, static_cast<uint16_t>(end - i)}, names[words])) {
+      return false;
+    }
+    ++words;
+    i = end;
+  }
+  return !same_name(out->list, out->diffs);
 }

@@ -374,7 +374,7 @@ def an_empty_listing_reports_62_and_stays(build):
     return run
 
 
-USAGE = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n"
+USAGE = "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n"
 
 
 def a_command_tail_gets_the_usage_and_touches_nothing(build):
