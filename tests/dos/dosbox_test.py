@@ -241,6 +241,12 @@ def a_list_named_on_the_command_line_prunes_its_copies_alone(build):
     # is the same list.
     runs += in_both_shells(build, files, names(["300", "310"]) + ["FSXNET.320", "FSXNET.TXT"],
                            command="TARNSWEP   fsxnet  ")
+    # A second word names the list's diffs: the list is pruned as before.
+    files = copies("300", "310")
+    for day in ("300", "310"):
+        files["NODEDIFF." + day] = b"diff\r\n"
+    runs += in_both_shells(build, files, ["NODEDIFF.300", "NODEDIFF.310", "NODELIST.310"],
+                           command="TARNSWEP NODELIST NODEDIFF")
     return runs
 
 
@@ -379,7 +385,10 @@ USAGE = "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r
 
 def a_command_tail_gets_the_usage_and_touches_nothing(build):
     runs = []
-    for tail in ("/?", "C:\\FIDO", "FSX.NET", "NODELISTS", "\tFSX NET"):
+    # Words written as the Linux examples' options, three words, and the
+    # diffs named as the list are refused too.
+    for tail in ("/?", "C:\\FIDO", "FSX.NET", "NODELISTS", "\tFSX NET X", "-q", "NODELIST /D",
+                 "NODELIST NODELIST"):
         run = Run(build, copies("300", "310"), "TARNSWEP %s > OUT.TXT" % tail)
         expect_equal(run.read("OUT.TXT"), USAGE, "%r: standard output" % tail)
         expect(not any(r.startswith("TARNSWEEP") for r in run.screen.rows), "%r: no banner" % tail)

@@ -132,7 +132,7 @@ def lay_out(folder, files):
             out.write(b"" if kind == "=" else COPY)
         if kind == "!":
             os.chmod(path, 0o444)  # Wine shows it read-only
-        if kind in "^*":
+        if kind in ("^", "*"):
             bits = HIDDEN if kind == "^" else SYSTEM
             os.setxattr(path, "user.DOSATTRIB", b"0x%x" % bits)
 
