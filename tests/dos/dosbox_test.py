@@ -37,7 +37,7 @@ EXTRA_PROGRAMS = {
     "MODE40.COM": b"\xB8\x01\x00\xCD\x10\xC3",
     "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
 }
-TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM")
+TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM", "CRIT24.COM")
 LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "base",
                            "locations.h")
 
@@ -402,6 +402,26 @@ def a_command_tail_gets_the_usage_and_touches_nothing(build):
     return runs + [run]
 
 
+def a_critical_error_is_answered_fail_where_dos_offers_it(build):
+    """CRIT24 makes the first deletion, the listing's, meet a write-protected
+    disk. Where DOS offers fail (DOS 3 and later, bit 3 of AH) the handler
+    answers fail and DOS leaves the listing; else it answers ignore and DOS
+    carries on. Either way the recorded code ends the run with its number."""
+    runs = []
+    listing = ["NEWESTNL.$$$", "NODELIST.300", "NODELIST.310"]
+    for what, before, left in (
+            ("DOS 5 offers fail", "CRIT24 F", listing),
+            ("DOS 5 offers no fail here", "CRIT24 N", listing[1:]),
+            ("DOS 2 knows no fail", "ver set 2 0\r\nCRIT24 F", listing[1:])):
+        run = Run(build, copies("300", "310"), "TARNSWEP", before=before)
+        expect(not run.timed_out, "%s: the run ended" % what)
+        expect(report(70, "delete_listing") in run.screen.rows, "%s: the report" % what)
+        expect_equal(run.files(), left, "%s: files left" % what)
+        expect_equal(run.exit, "70", "%s: exit code" % what)
+        runs.append(run)
+    return runs
+
+
 def map_address(build, symbol):
     with open(os.path.join(build, "TARNSWEP.map")) as f:
         found = re.search(r"0x([0-9a-f]+)\s+%s\n" % symbol, f.read())
@@ -616,6 +636,7 @@ SCENARIOS = [
     without_comspec_reports_error_5,
     an_empty_listing_reports_62_and_stays,
     a_command_tail_gets_the_usage_and_touches_nothing,
+    a_critical_error_is_answered_fail_where_dos_offers_it,
     a_list_named_on_the_command_line_prunes_its_copies_alone,
     an_old_processor_is_refused_with_81,
     an_empty_comspec_is_no_interpreter,
