@@ -28,14 +28,19 @@ enum class copy_state : uint8_t {
 // the DOS program's stack.
 struct copy_row {
   copy_state state;
-  // A case twin of the day (another file of the same DOS name) was damaged:
-  // it is left, and the list ends as though the copy were passed over.
-  bool twin_passed;
+  // What was said of the copy as it was read: row_named, row_twin_passed.
+  uint8_t marks;
   // The date of the copy's header, where it is dated: its year as an offset
   // from the table's base year, above its day number; 0 where undated.
   uint16_t stamp;
 };
 static_assert(sizeof(copy_row) == 4, "a row takes four bytes");
+
+// The copy was named as it was read (damaged), so it is not named again.
+constexpr uint8_t row_named = 1;
+// A case twin of the day (another file of the same DOS name) was damaged:
+// it is left, and the list ends as though the copy were passed over.
+constexpr uint8_t row_twin_passed = 2;
 
 constexpr uint16_t stamp_day_bits = 9;
 constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;

@@ -66,7 +66,7 @@ void set_aside_no_nodelists(copy_table& table) {
 }
 
 // Notes what a copy's first line says: no header, a header without a CRC,
-// or one with a CRC, and its date.
+// one with a CRC, or one whose CRC is none; and its date.
 void note_header(copy_table& table, uint16_t day, const copy_check& check) {
   const copy_header header = check.header();
   copy_row& row = table[day];
@@ -74,7 +74,10 @@ void note_header(copy_table& table, uint16_t day, const copy_check& check) {
     row.state = copy_state::no_header;
     return;
   }
-  row.state = copy_state::headed;
+  // A CRC field that is no CRC makes the copy damaged without more reading.
+  row.state = header.damaged   ? copy_state::damaged
+              : header.checked ? copy_state::headed
+                               : copy_state::unchecked;
   note_date(&table, day, check.header_day());
 }
 
@@ -94,7 +97,8 @@ void note_body(judgement& j, uint16_t day, const copy_check& check) {
   const platform::twin_check twins = platform::check_twins(name.bytes, file_whole);
   // Where the file read was damaged and a twin is whole, the day is whole
   // and the damaged file is left, as a damaged twin is.
-  row.twin_passed = twins.twin_damaged || !file_whole;
+  row.marks = static_cast<uint8_t>((file_whole ? 0 : row_named) |
+                                   (twins.twin_damaged || !file_whole ? row_twin_passed : 0));
   row.state = twins.day_whole ? copy_state::whole : copy_state::damaged;
 }
 
@@ -185,7 +189,8 @@ void delete_older_copies(judgement& j, const verdict& v) {
 list_outcome report_passed_over(const judgement& j, const verdict& v) {
   bool any_passed = false;
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (fate_of(j.table, day, v) == copy_fate::passed_over || j.table[day].twin_passed) {
+    if (fate_of(j.table, day, v) == copy_fate::passed_over ||
+        (j.table[day].marks & row_twin_passed) != 0) {
       any_passed = true;
     }
   }
@@ -199,9 +204,10 @@ list_outcome report_passed_over(const judgement& j, const verdict& v) {
 // stands above the deletions; a damaged one was named as it was read.
 void name_left_copies(judgement& j, const verdict& v) {
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (j.table[day].state != copy_state::damaged &&
+    if ((j.table[day].marks & row_named) == 0 &&
         fate_of(j.table, day, v) == copy_fate::passed_over) {
-      platform::pass_over_copy(platform::passed_copy{j.name(day).bytes, false, 0, 0});
+      platform::pass_over_copy(platform::passed_copy{
+          j.name(day).bytes, j.table[day].state == copy_state::damaged, 0, 0});
     }
   }
 }

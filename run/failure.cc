@@ -96,7 +96,8 @@ char* append_number(char* out, uint32_t value) {
 }  // namespace
 
 const char dos_version_message[] = "Requires DOS #2.XX/3.XX$";
-const char usage_message[] = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n$";
+const char usage_message[] =
+    "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n$";
 const char memory_message[] = "Program too big to fit in memory$";
 const char memory_error_message[] = "Memory allocation error$";
 

@@ -191,7 +191,8 @@ struct refusal_case {
 using Refusal = SimTest;
 
 TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
-  const char* const usage = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n";
+  const char* const usage =
+      "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n";
   const refusal_case cases[] = {
       {"DOS 1", 1, "", 0x9000, "Requires DOS #2.XX/3.XX", false, 0, "00h"},
       {"DOS 1 with too little memory too: only the first test is made", 1, "", 0x0010,
@@ -201,7 +202,7 @@ TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
        "4Ch"},
       {"asking for help", 3, " /?", 0x9000, usage, false, 2, "4Ch"},
       {"a folder named", 5, " C:\\FIDO", 0x9000, usage, false, 2, "4Ch"},
-      {"two words after blanks and a tab", 3, " \t x y", 0x9000, usage, false, 2, "4Ch"},
+      {"three words after blanks and a tab", 3, " \t x y z", 0x9000, usage, false, 2, "4Ch"},
       {"a list's name with a dot", 3, " FSX.NET", 0x9000, usage, false, 2, "4Ch"},
       {"a list's name of nine characters", 3, " NODELISTS", 0x9000, usage, false, 2, "4Ch"},
       {"an argument with too little memory: the usage comes first", 2, " /x", 0x0001, usage, false,
@@ -239,7 +240,8 @@ TEST_F(Refusal, AResizeFailingForAnotherReasonIsRefusedWithItsError) {
     const char* message;
     int exit_code;
   };
-  const char* const usage = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n";
+  const char* const usage =
+      "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n";
   const row rows[] = {
       {"memory control blocks destroyed", 3, "", 7, "Memory allocation error", 51},
       {"memory block address not valid", 5, "", 9, "Memory allocation error", 51},

@@ -9,21 +9,24 @@ extern const text banner_lines[banner_line_count];
 extern const text done_text;
 
 // The process entry on every machine: the start-up tests, then the run of
-// the lists given (a host's -l), in order; where none is, the one the DOS
-// command tail names, else NODELIST.
-[[noreturn]] void start_program(const list_name* lists = nullptr, uint16_t count = 0);
+// the lists given (a host's -l, each with the diffs its -d names), in
+// order; where none is, the one the DOS command tail names, else NODELIST.
+[[noreturn]] void start_program(const pruned_list* lists = nullptr, uint16_t count = 0);
 
 // Banner, prune phase, close-out, "Done.", exit code 0.
 [[noreturn]] void run_sequence();
 
-// The list the command tail names (DOS: "TARNSWEP FSXNET"); false where it
-// names none.
+// The list and its diffs that the command tail names (DOS: "TARNSWEP
+// FSXNET", "TARNSWEP NODELIST NODEDIFF"); NODELIST without diffs where it
+// is blank; false where it is a call for the usage line (read_command_tail).
+bool command_tail_lists(pruned_list* lists);
+// The same for a caller that needs only the list's name.
 bool command_tail_list(list_name* name);
 
-// Adds a list for the run to prune, in order; false where the run holds as
-// many as it can.
+// Adds a list for the run to prune, with its diffs, in order; false where
+// the run holds as many as it can. Diffs do not count as lists.
 constexpr uint16_t most_lists = 8;
-bool add_list(const list_name& name);
+bool add_list(const pruned_list& list);
 
 // The step between the banner and the close-out: each list's listing pass
 // in turn. A list the rule refuses (copies too far apart, one passed over,

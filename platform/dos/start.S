@@ -21,6 +21,9 @@
         .set FLAGS_LOW_BITS, 0x0FFF
         .set DEVICE_CODE_MASK, 0x0F
         .set CRITICAL_IGNORE, 0
+        .set CRITICAL_FAIL, 3
+        .set CRITICAL_FAIL_ALLOWED, 0x08
+        .set FIRST_DOS_WITH_FAIL, 3
 
 // --- Entry -----------------------------------------------------------------
 
@@ -181,8 +184,15 @@ exec_call:
         retl
 
 // --- The critical-error handler (INT 24h) -------------------------------------
-// Records the device-error code and answers ignore, so DOS asks the user
-// nothing. Only CS is known here.
+// Records the device-error code and answers so that DOS asks the user
+// nothing: fail where DOS offers it, so that DOS gives up the operation
+// rather than carry on as though the sector had been read or written (a
+// deletion or the listing's write could then leave a bad directory or FAT
+// sector behind); ignore elsewhere. DOS 3.0 and later tell in bit 3 of AH
+// whether fail is offered; DOS 2 knows no fail and gives the bit no
+// meaning, so its version is asked too (INT 21h 30h is one of the few
+// functions a handler may call). Only CS is known here; BX and CX, which
+// 30h changes, are kept for DOS.
 
         .globl  critical_error_handler
 critical_error_handler:
@@ -192,7 +202,19 @@ critical_error_handler:
         movb    %al, %cs:device_error_code
         movb    $1, %cs:device_error_recorded
         popw    %ax
-        movb    $CRITICAL_IGNORE, %al
+        testb   $CRITICAL_FAIL_ALLOWED, %ah
+        jz      1f
+        pushw   %bx
+        pushw   %cx
+        movw    $DOS_VERSION << 8, %ax
+        int     $DOS
+        popw    %cx
+        popw    %bx
+        cmpb    $FIRST_DOS_WITH_FAIL, %al
+        jb      1f
+        movb    $CRITICAL_FAIL, %al
+        iret
+1:      movb    $CRITICAL_IGNORE, %al
         iret
 
 // --- The memory functions the compiler may call --------------------------------

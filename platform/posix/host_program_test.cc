@@ -1294,3 +1294,89 @@ TEST(HostProgram, ListsAreNamedWithDashL) {
 }
 
 }  // namespace
+
+namespace {
+
+// -d names the diffs of the list of the -l before it, or, without -l, of
+// NODELIST; what could name a file twice over is refused before anything is
+// touched. Diffs are not lists: eight lists may each have theirs.
+TEST(HostProgram, DiffsAreNamedWithDashD) {
+  struct diff_case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;                  // the plain lines on standard error (-q)
+    std::set<std::string> left = {};  // where the run ends 0
+  };
+  const std::set<std::string> all = {"nodelist.300", "nodelist.310", "fsxnet.300",
+                                     "FSXNET.310",   "nodediff.310", "fsxdiff.310"};
+  const std::set<std::string> both_pruned = {"nodelist.310", "FSXNET.310", "nodediff.310",
+                                             "fsxdiff.310"};
+  const std::set<std::string> nodelist_pruned = {"nodelist.310", "fsxnet.300", "FSXNET.310",
+                                                 "nodediff.310", "fsxdiff.310"};
+  const std::string bad_name = "': 1 to 8 letters, digits or _ - $ ~ ! # % & @";
+  const std::vector<std::string> eight_with_diffs = {
+      "-l", "a",  "-d", "ad",       "-l", "b",  "-d", "bd",     "-l", "c",      "-d",
+      "cd", "-l", "d",  "-d",       "dd", "-l", "e",  "-d",     "ed", "-l",     "f",
+      "-d", "fd", "-l", "nodelist", "-d", "hd", "-l", "fsxnet", "-d", "fsxdiff"};
+  const diff_case cases[] = {
+      {"after its -l",
+       {"-l", "nodelist", "-d", "nodediff", "-l", "fsxnet", "-d", "fsxdiff"},
+       0,
+       "",
+       both_pruned},
+      {"long, in any case",
+       {"-l", "nodelist", "--diffs=NODEDIFF", "-l", "fsxnet"},
+       0,
+       "",
+       both_pruned},
+      {"without -l: NODELIST's", {"-d", "nodediff"}, 0, "", nodelist_pruned},
+      {"before the first -l",
+       {"-d", "nodediff", "-l", "nodelist"},
+       2,
+       refused("-d before the first -l: give it after the list's -l")},
+      {"twice for one list",
+       {"-l", "fsxnet", "-d", "fsxdiff", "-d", "fsxdiff2"},
+       2,
+       refused("-d given twice for the list 'fsxnet'")},
+      {"twice without -l",
+       {"-d", "nodediff", "-d", "nd2"},
+       2,
+       refused("-d given twice for the list 'nodelist'")},
+      {"named as its own list",
+       {"-l", "fsxnet", "-d", "FSXNET"},
+       2,
+       refused("the diffs 'fsxnet' are named as a list of the run")},
+      {"named as NODELIST without -l",
+       {"-d", "nodelist"},
+       2,
+       refused("the diffs 'nodelist' are named as a list of the run")},
+      {"named as a later list of the run",
+       {"-l", "fsxnet", "-d", "nodelist", "-l", "nodelist"},
+       2,
+       refused("the diffs 'nodelist' are named as a list of the run")},
+      {"one name for two lists' diffs",
+       {"-l", "fsxnet", "-d", "diffs", "-l", "nodelist", "-d", "diffs"},
+       2,
+       refused("the diffs 'diffs' are named for two lists")},
+      {"a name with a dot",
+       {"-d", "fsx.diff"},
+       2,
+       refused("invalid diffs name 'fsx.diff" + bad_name)},
+      {"no name", {"-d"}, 2, refused("option requires an argument -- 'd'")},
+      {"no name, long", {"--diffs"}, 2, refused("option '--diffs' requires an argument")},
+      {"eight lists, each with its diffs", eight_with_diffs, 0, "", both_pruned},
+  };
+  for (const diff_case& c : cases) {
+    temp_folder t;
+    for (const std::string& name : all) t.write(name);
+    std::vector<std::string> argv = {TARNSWEEP_BIN, "-q"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const process_result r = run_process(argv, {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(t.names(), c.exit_code == 0 ? c.left : all) << c.name;
+  }
+}
+
+}  // namespace

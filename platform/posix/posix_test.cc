@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "base/error_numbers.h"
+#include "platform/host/wait.h"
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
 #include "tests/report_text.h"
@@ -277,6 +278,44 @@ TEST(HostCommand, WithoutComspecTheListingIsMadeInMemory) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find(" listed"), std::string::npos) << r.out;
   EXPECT_EQ(t.names(), names{"nodelist.300"});
+}
+
+// The wait for what another run holds, as TARNSWEEP_WAIT_SECONDS gives it: a
+// number too large for the milliseconds a 32-bit count holds is taken as the
+// longest wait, never wrapped to a short one; what is no positive number is
+// the default.
+TEST(HostWait, TakenAsGivenUpToTheLongest) {
+  struct row {
+    const char* given;  // nullptr: unset
+    int seconds;
+  };
+  const row rows[] = {
+      {nullptr, 60},
+      {"5", 5},
+      {"4294967", 4294967},
+      {"4294968", 4294967},
+      {"4294967297", 4294967},
+      {"99999999999999999999999", 4294967},
+      {"0", 60},
+      {"-5", 60},
+      {"soon", 60},
+      {"12s", 12},
+  };
+  const char* const before = std::getenv("TARNSWEEP_WAIT_SECONDS");
+  const std::string kept = before == nullptr ? "" : before;
+  for (const row& r : rows) {
+    if (r.given == nullptr) {
+      unsetenv("TARNSWEEP_WAIT_SECONDS");
+    } else {
+      setenv("TARNSWEEP_WAIT_SECONDS", r.given, 1);
+    }
+    EXPECT_EQ(host::wait_seconds(), r.seconds) << (r.given == nullptr ? "unset" : r.given);
+  }
+  if (before == nullptr) {
+    unsetenv("TARNSWEEP_WAIT_SECONDS");
+  } else {
+    setenv("TARNSWEEP_WAIT_SECONDS", kept.c_str(), 1);
+  }
 }
 
 TEST(Glyphs, CodePage437InUtf8) {

@@ -199,9 +199,12 @@ bool is_link(DWORD attributes, DWORD tag) {
          (tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
-// True where a found file is one DOS sees: no folder, no link.
+// True where a found file is one DOS sees: no folder, no link, and neither
+// hidden nor a system file, which DOS's dir leaves out of its listing, so
+// that the DOS program never judges them.
 bool seen_by_dos(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !is_link(attributes, tag);
+  constexpr DWORD unseen = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  return (attributes & unseen) == 0 && !is_link(attributes, tag);
 }
 
 // The name in UTF-8 where it is a valid 8.3 name of ASCII, else "".

@@ -34,19 +34,23 @@ def report(number, location):
 
 
 class Row:
-    """files: names as laid; NAME! read-only, NAME= empty, NAME/ a folder.
+    """files: names as laid; NAME! read-only, NAME= empty, NAME/ a folder,
+    NAME^ hidden, NAME* a system file.
     out and err: lines each must hold; last: standard output's last line;
     no_out: lines it must not hold."""
 
     def __init__(self, name, files, args=(), env=None, left=None, exit=0, out=(), err=(),
                  last=None, no_out=(), hold=None, folder_name=None, check=None):
         self.name, self.files, self.args, self.env = name, files, list(args), env or {}
-        self.left = [f.rstrip("!=/") for f in files] if left is None else left
+        self.left = [f.rstrip(KINDS) for f in files] if left is None else left
         self.exit, self.out, self.err, self.last, self.no_out = exit, out, err, last, no_out
         self.hold, self.folder_name, self.check = hold, folder_name, check
 
 
 ALL3 = ["nodelist.300", "nodelist.310", "nodelist.320"]
+KINDS = "!=/^*"
+# The attribute bits Wine keeps in a file's user.DOSATTRIB, as Samba does.
+HIDDEN, SYSTEM = 0x2, 0x4
 
 ROWS = [
     Row("plain run: the banner, the newest copy kept, Done.", ALL3, left=["nodelist.320"],
@@ -103,6 +107,14 @@ ROWS = [
     Row("another run holds the folder: 84 after the wait, before the banner", ALL3,
         env={"TARNSWEEP_WAIT_SECONDS": "1"}, hold=["lock"], exit=84, no_out=[BANNER],
         err=["tarnsweep: cannot lock the folder: another run has held it for 1 seconds"]),
+    Row("a hidden copy is no copy, as DOS's dir leaves it out: left, never judged",
+        ALL3 + ["nodelist.330^"], args=["-v"], left=["nodelist.320", "nodelist.330"],
+        out=["deleted nodelist.300", "deleted nodelist.310", "kept nodelist.320"],
+        no_out=["kept nodelist.330"], last="Done."),
+    Row("a system file named like a copy is no copy either",
+        ["nodelist.300*", "nodelist.310"], args=["-v"],
+        left=["nodelist.300", "nodelist.310"], out=["kept nodelist.310"],
+        no_out=["deleted nodelist.300"], last="Done."),
     Row("a folder whose path has non-ASCII characters", ALL3, args=["-v"],
         folder_name="nodelists-\u00e4\u00f6\u00fc-\u65e5\u672c", left=["nodelist.320"],
         out=["kept nodelist.320"], last="Done."),
@@ -111,7 +123,7 @@ ROWS = [
 
 def lay_out(folder, files):
     for f in files:
-        name, kind = (f[:-1], f[-1]) if f[-1] in "!=/" else (f, "")
+        name, kind = (f[:-1], f[-1]) if f[-1] in KINDS else (f, "")
         path = os.path.join(folder, name)
         if kind == "/":
             os.mkdir(path)
@@ -120,6 +132,9 @@ def lay_out(folder, files):
             out.write(b"" if kind == "=" else COPY)
         if kind == "!":
             os.chmod(path, 0o444)  # Wine shows it read-only
+        if kind in ("^", "*"):
+            bits = HIDDEN if kind == "^" else SYSTEM
+            os.setxattr(path, "user.DOSATTRIB", b"0x%x" % bits)
 
 
 def lines(data):
