@@ -15,7 +15,8 @@ target_link_libraries(platform_host PUBLIC tarnsweep_defaults PRIVATE tarnsweep_
 target_compile_definitions(platform_host PRIVATE TARNSWEEP_VERSION="${PROJECT_VERSION}")
 
 add_library(platform_windows STATIC platform/windows/windows.cc platform/windows/folder_lock.cc)
-target_link_libraries(platform_windows PUBLIC host_names platform_host PRIVATE tarnsweep_hardening)
+target_link_libraries(platform_windows PUBLIC host_names platform_host dos_errors
+                       PRIVATE tarnsweep_hardening)
 # Only the calls the program makes, and no min and max macros over std::min.
 target_compile_definitions(platform_windows PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 

@@ -33,6 +33,11 @@ void start_program(const list_name* given, uint16_t count) {
   run_sequence();
 }
 
+void check_start() {
+  const platform::start_refusal refusal = platform::refusal_to_start();
+  if (refusal.why != platform::start_refusal::none) platform::refuse_start(refusal);
+}
+
 void run_sequence() {
   // The screen is not cleared and the cursor is not moved: the banner starts
   // wherever the cursor stands when the program is started.
@@ -54,17 +59,11 @@ bool add_list(const list_name& name) {
   return true;
 }
 
-bool command_tail_list(list_name* name) {
-  uint16_t length = 0;
-  const char* tail = platform::command_tail(&length);
-  return read_list_name(text{tail, length}, name);
-}
-
 // On DOS the start-up tests run before the program's memory is cleared:
 // the list the command tail names is taken only now.
 void prune_phase() {
   list_name named;
-  if (list_count == 0) add_list(command_tail_list(&named) ? named : default_list_name);
+  if (list_count == 0) add_list(platform::named_list(&named) ? named : default_list_name);
   for (uint16_t i = 0; i < list_count; ++i) listing_pass(lists[i]);
 }
 

@@ -35,6 +35,7 @@
 #include "platform/shared/cp437.h"
 #include "platform/shared/dos_names.h"
 #include "prune/copy_check.h"
+#include "run/failure.h"
 
 extern char** environ;
 
@@ -368,11 +369,10 @@ int posix_host::wait_seconds() {
 
 namespace platform {
 
-void teletype_out(register_set& regs) {
+void teletype_out(uint8_t byte) {
   // The banner and "Done." are all that pass here.
   if (mode.quiet) return;
   screen& out = the_screen();
-  const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
   draw(out, byte);
   // A line ends with LF, then CR: it is written once it is whole.
   if (byte == ascii::carriage_return) flush_screen();
@@ -395,15 +395,6 @@ void explain_failure(const failure_words& words) {
   write_all(STDERR_FILENO, host::failure_line(words));
 }
 
-void string_out(const char* dollar_ended) {
-  const char* end = std::strchr(dollar_ended, '$');
-  write_all(STDOUT_FILENO, dollar_ended,
-            end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended));
-}
-
-void terminate_program() {
-  exit_program(0);
-}
 // A run whose standard output could not be written has failed, as GNU's
 // tools see it: a full disk is error 61, any other trouble 57; a run that
 // failed for another reason keeps its own number.

@@ -18,6 +18,7 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
+#include "platform/dos_errors.h"
 #include "platform/host/passed_over.h"
 #include "platform/host/run_lines.h"
 #include "platform/platform.h"
@@ -455,10 +456,9 @@ void windows_host::set_mode(const host::options& o) {
 
 namespace platform {
 
-void teletype_out(register_set& regs) {
+void teletype_out(uint8_t byte) {
   // The banner and "Done." are all that pass here.
   if (mode.quiet) return;
-  const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
   draw(byte);
   // A line ends with LF, then CR: it is written once it is whole.
   if (byte == ascii::carriage_return) flush_screen();
@@ -478,19 +478,6 @@ void report_out(const char* text, uint16_t length) {
 
 void explain_failure(const failure_words& words) {
   write_err(host::failure_line(words));
-}
-
-void string_out(const char* dollar_ended) {
-  const char* end = std::strchr(dollar_ended, '$');
-  DWORD ignored;
-  write_text(out(),
-             std::string(dollar_ended,
-                         end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended)),
-             &ignored);
-}
-
-void terminate_program() {
-  exit_program(0);
 }
 
 // A run whose standard output could not be written has failed: a full disk
