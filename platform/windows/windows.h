@@ -1,17 +1,12 @@
 // What the Windows host (windows.cc) offers beyond platform.h: its entry
-// sets the mode, and its tests check the errors.
+// and its tests use these.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
-#include "platform/host/options.h"
-
 namespace windows_host {
-
-// The mode the command line asked for; set before the program starts.
-void set_mode(const host::options& o);
 
 // The error number the failure report gives for Win32's error code e: 2 to
 // 18 are DOS's codes and 32 and 33 its sharing and lock violations, turned
