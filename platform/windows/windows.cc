@@ -35,6 +35,7 @@ using platform::failure_words;
 using platform::file_handle;
 using platform::location;
 using windows_host::narrow;
+using windows_host::seen_by_dos;
 using windows_host::wide;
 
 using host::fail;
@@ -168,19 +169,6 @@ struct found_file {
 
 uint64_t size_of(const WIN32_FIND_DATAW& d) {
   return (static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-}
-
-// Symbolic links and junctions point elsewhere: DOS never sees them, and the
-// run neither lists nor follows them. Every other reparse point, a cloud or
-// deduplicated file, holds its own bytes, and is a file.
-bool is_link(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-         (tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT);
-}
-
-// True where a found file is one DOS sees: no folder, no link.
-bool seen_by_dos(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !is_link(attributes, tag);
 }
 
 // The name in UTF-8 where it is a valid 8.3 name of ASCII, else "".
@@ -377,6 +365,16 @@ std::string windows_host::narrow(const std::wstring& utf16) {
   WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), s.data(), n,
                       nullptr, nullptr);
   return s;
+}
+
+// Symbolic links and junctions point elsewhere: DOS never sees them, and the
+// run neither lists nor follows them. Every other reparse point, a cloud or
+// deduplicated file, holds its own bytes, and is a file.
+bool windows_host::seen_by_dos(uint32_t attributes, uint32_t reparse_tag) {
+  const bool link =
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !link;
 }
 
 uint16_t windows_host::error_number(uint32_t e) {

@@ -17,6 +17,11 @@ uint16_t error_number(uint32_t e);
 // Win32's words for error code e, in UTF-8, with the code after them.
 std::string error_words(uint32_t e);
 
+// True where a file the folder holds is one DOS sees, by its attributes and,
+// where it is a reparse point, its tag: no folder, no symbolic link and no
+// junction.
+bool seen_by_dos(uint32_t attributes, uint32_t reparse_tag);
+
 // Between UTF-16, which Windows' calls speak, and UTF-8, which the program
 // speaks inside.
 std::wstring wide(const std::string& utf8);
