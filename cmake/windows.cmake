@@ -10,12 +10,14 @@ add_library(host_names STATIC platform/shared/dos_names.cc platform/shared/dir_l
                               platform/shared/cp437.cc)
 target_link_libraries(host_names PUBLIC tarnsweep_defaults PRIVATE tarnsweep_hardening)
 add_library(platform_host STATIC platform/host/command_line.cc platform/host/run_lines.cc
-                                 platform/host/passed_over.cc platform/host/start_answers.cc)
+                                 platform/host/passed_over.cc platform/host/start_answers.cc
+                                 platform/host/host_services.cc)
 target_link_libraries(platform_host PUBLIC tarnsweep_defaults PRIVATE tarnsweep_hardening)
 target_compile_definitions(platform_host PRIVATE TARNSWEEP_VERSION="${PROJECT_VERSION}")
 
 add_library(platform_windows STATIC platform/windows/windows.cc platform/windows/folder_lock.cc)
-target_link_libraries(platform_windows PUBLIC host_names platform_host PRIVATE tarnsweep_hardening)
+target_link_libraries(platform_windows PUBLIC host_names platform_host dos_errors
+                       PRIVATE tarnsweep_hardening)
 # Only the calls the program makes, and no min and max macros over std::min.
 target_compile_definitions(platform_windows PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 
@@ -32,7 +34,7 @@ list(APPEND windows_link_options -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
 set_property(TARGET tarnsweep_hardening PROPERTY INTERFACE_COMPILE_OPTIONS "")
 add_executable(tarnsweep platform/windows/main.cc)
 target_link_libraries(tarnsweep PRIVATE
-  -Wl,--start-group core platform_windows -Wl,--end-group tarnsweep_hardening)
+  -Wl,--start-group core platform_windows platform_host -Wl,--end-group tarnsweep_hardening)
 target_link_options(tarnsweep PRIVATE ${windows_link_options})
 
 # The tests' helper under Wine: holds a file open, or a folder's lock, for
@@ -44,7 +46,7 @@ target_link_options(hold PRIVATE ${windows_link_options})
 # The Windows host's own tables, run under Wine (tests/windows/).
 add_executable(windows_tests tests/windows/windows_test.cc)
 target_link_libraries(windows_tests PRIVATE
-  -Wl,--start-group core platform_windows -Wl,--end-group)
+  -Wl,--start-group core platform_windows platform_host -Wl,--end-group)
 target_link_options(windows_tests PRIVATE ${windows_link_options})
 
 # The texts of the zip as Windows text: CR LF, printable ASCII, and the

@@ -4,11 +4,15 @@
 // Two kinds of backend stand below it. Real-mode DOS (dos/) and the
 // simulated PC (sim/) supply the raw DOS calls of machine.h, over which
 // services.cc, the DOS adapter, builds these services. A host (posix/)
-// supplies these services itself, at the level its system speaks.
+// supplies these services itself, at the level its system speaks. A service
+// that fails ends the run through fail_run, which the program supplies
+// (run/failure.h).
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+struct pruned_list;
 
 namespace platform {
 
@@ -17,11 +21,6 @@ using location = uint32_t;
 
 // A file handle: DOS's, or the host's descriptor.
 using file_handle = uint16_t;
-
-// The registers handed to the video BIOS teletype service and stored back from it.
-struct register_set {
-  uint16_t flags, ax, bx, cx, dx, si, di, bp, ds, es;
-};
 
 // What failed, in words, for a machine that has a place for them beside the
 // screen: what was being done, to which file and why ("delete",
@@ -35,9 +34,15 @@ struct failure_words {
 
 // --- Video -------------------------------------------------------------------
 
-// INT 10h function 0Eh: loads AX, BX, CX, DX, SI, DI, BP, DS and ES from regs,
-// calls the service and stores those registers and the flags back into regs.
-void teletype_out(register_set& regs);
+// The teletype starts afresh, as at the start of a run: nothing it was
+// handed before counts for what it writes next.
+void start_teletype();
+
+// Writes one character at the cursor as the PC's teletype does: a bell,
+// backspace, line feed or carriage return acts, any other byte is drawn, and
+// the cursor moves on, wrapping at the right edge and scrolling on the
+// bottom row.
+void teletype_out(uint8_t character);
 
 // Draws the failure report: a line break (rows 1 to 24 scroll when the cursor
 // is on row 24 or 25; row 25 never changes), then the characters in attribute
@@ -50,26 +55,33 @@ void explain_failure(const failure_words& words);
 
 // --- Start-up and end ----------------------------------------------------------
 
-// INT 21h 30h: the major version number of DOS.
-uint8_t dos_major_version();
-// The command tail the program was started with: the bytes after its name,
-// at most 127 of them (PSP 81h, its length at 80h). Empty on a host, which
-// reads its own command line before the program starts.
-const char* command_tail(uint16_t* length);
-// INT 21h 4Ah: grows the program's block as far as DOS allows; its size in
-// paragraphs. Where DOS refuses for any reason but too little memory, the
-// start is refused instead (refuse_failed_resize in run/failure.h).
-uint16_t largest_block_paragraphs();
-// What the program needs for its code, data, working storage and stack, in paragraphs.
-uint16_t needed_paragraphs();
-// INT 21h 09h: writes a message that ends in '$' (not shown) to standard output.
-void string_out(const char* dollar_ended);
-// INT 21h 00h: ends the process with exit code 0.
-[[noreturn]] void terminate_program();
-// INT 21h 4Ch: ends the process with the given exit code.
+// Why the machine will not run the program, where its start-up checks find a
+// reason: on DOS its version, an argument the program does not take, too
+// little memory, or memory whose records cannot be trusted. A host runs the
+// program wherever its command line was read.
+struct start_refusal {
+  enum reason : uint8_t { none, old_system, usage, too_little_memory, unsound_memory };
+  reason why = none;
+  // What the process ends with, where the machine gives an exit code.
+  uint8_t exit_code = 0;
+};
+start_refusal refusal_to_start();
+
+// Says why the program does not start, where the machine says so (DOS: on
+// standard output, never on the screen), and ends the process.
+[[noreturn]] void refuse_start(const start_refusal& refusal);
+
+// The list the program was started to prune, and its diffs, where the
+// machine hands the program its command line as DOS does ("TARNSWEP
+// FSXNET", "TARNSWEP NODELIST NODEDIFF"); a blank tail names NODELIST; false
+// where the tail names none. A host reads its own command line before the
+// program starts, and names none here.
+bool named_lists(pruned_list* lists);
+
+// Ends the process with the given exit code.
 [[noreturn]] void exit_program(uint8_t code);
 
-// --- Services that end the run through fail_run when they fail -------------------
+// --- Services that end the run through fail_run when they fail ----------------
 
 // Has the listing of the copies made and opens it for reading: its handle
 // and its size in bytes. On DOS the command interpreter that COMSPEC names
@@ -173,9 +185,3 @@ failure_words copies_passed_over(const char* kept);
 failure_words orders_disagree(const char* by_headers, const char* by_names);
 
 }  // namespace platform
-
-// Supplied by the program for the services: draws the failure report ("Error
-// N  at pgm-ctr: L"), has the words said, closes every open file and ends
-// the process with the error number as its exit code.
-[[noreturn]] void fail_run(uint16_t error_number, platform::location where,
-                           const platform::failure_words& words = platform::failure_words{});

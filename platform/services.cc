@@ -4,6 +4,7 @@
 // recorded device error beats the DOS error code.
 #include "base/ascii.h"
 #include "base/text.h"
+#include "platform/dos_errors.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "run/console.h"
@@ -21,6 +22,7 @@ namespace {
 
 using machine::check;
 
+constexpr uint16_t teletype_function = 0x0E00;
 constexpr uint16_t longest_command = 124;
 constexpr uint16_t longest_path = 128;
 constexpr uint16_t longest_found_name = 13;
@@ -30,6 +32,10 @@ constexpr uint16_t longest_found_name = 13;
 // needs; a second open_input before its close would take the record over.
 bool input_open = false;
 file_handle input_handle = 0;
+
+// One set for the whole run. The teletype's results are stored back here and
+// handed to the next call, so BX (page and colour) is whatever it left.
+machine::register_set teletype_regs;
 
 char to_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -67,11 +73,20 @@ void run_command(const char* text, location where) {
 
 }  // namespace
 
+void start_teletype() {
+  teletype_regs = machine::register_set{};
+}
+
+void teletype_out(uint8_t character) {
+  teletype_regs.ax = static_cast<uint16_t>(teletype_function | character);
+  machine::teletype(teletype_regs);
+}
+
 file_handle open_input(const char* name, uint32_t* size, location where) {
   char upper[longest_path];
-  uint16_t i = 0;
-  for (; i + 1 < longest_path && name[i] != '\0'; ++i) upper[i] = to_upper(name[i]);
-  upper[i] = '\0';
+  char* out = upper;
+  while (*name != '\0' && out != upper + longest_path - 1) *out++ = to_upper(*name++);
+  *out = '\0';
 
   file_handle handle = 0;
   machine::clear_device_error();

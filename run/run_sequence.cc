@@ -34,6 +34,11 @@ void start_program(const pruned_list* given, uint16_t count) {
   run_sequence();
 }
 
+void check_start() {
+  const platform::start_refusal refusal = platform::refusal_to_start();
+  if (refusal.why != platform::start_refusal::none) platform::refuse_start(refusal);
+}
+
 void run_sequence() {
   // The screen is not cleared and the cursor is not moved: the banner starts
   // wherever the cursor stands when the program is started.
@@ -55,27 +60,12 @@ bool add_list(const pruned_list& list) {
   return true;
 }
 
-bool command_tail_lists(pruned_list* named) {
-  uint16_t length = 0;
-  const char* tail = platform::command_tail(&length);
-  return read_command_tail(text{tail, length}, named);
-}
-
-bool command_tail_list(list_name* name) {
-  pruned_list named;
-  const bool read = command_tail_lists(&named);
-  *name = named.list;
-  return read;
-}
-
 // On DOS the start-up tests run before the program's memory is cleared:
 // the list the command tail names is taken only now.
 void prune_phase() {
-  // A tail that is a call for the usage line was refused at the start; it
-  // reads as NODELIST then.
   pruned_list named;
   if (list_count == 0) {
-    command_tail_lists(&named);
+    if (!platform::named_lists(&named)) named = pruned_list{default_list_name, {}};
     add_list(named);
   }
   for (uint16_t i = 0; i < list_count; ++i) {

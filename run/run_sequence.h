@@ -8,20 +8,23 @@ constexpr int banner_line_count = 9;
 extern const text banner_lines[banner_line_count];
 extern const text done_text;
 
-// The process entry on every machine: the start-up tests, then the run of
-// the lists given (a host's -l, each with the diffs its -d names), in
-// order; where none is, the one the DOS command tail names, else NODELIST.
+// The process entry of the hosts and the simulated PC: the start-up checks,
+// then the run of the lists given (a host's -l, each with the diffs its -d
+// names), in order; where none is, the one the DOS command tail names, else
+// NODELIST.
 [[noreturn]] void start_program(const pruned_list* lists = nullptr, uint16_t count = 0);
 
-// Banner, prune phase, close-out, "Done.", exit code 0.
-[[noreturn]] void run_sequence();
+// The machine's start-up checks: returns where it runs the program, else
+// has the machine refuse the start, which ends the process.
+void check_start();
 
-// The list and its diffs that the command tail names (DOS: "TARNSWEP
-// FSXNET", "TARNSWEP NODELIST NODEDIFF"); NODELIST without diffs where it
-// is blank; false where it is a call for the usage line (read_command_tail).
-bool command_tail_lists(pruned_list* lists);
-// The same for a caller that needs only the list's name.
-bool command_tail_list(list_name* name);
+// Banner, prune phase, close-out, "Done.", exit code 0.
+//
+// DOS enters in two steps, since the checks must run before the program's
+// working storage is cleared and its stack moved (platform/dos): check_start
+// on the stack DOS gave, then run_sequence, with no lists given and nothing
+// refused, as the cleared storage holds.
+[[noreturn]] void run_sequence();
 
 // Adds a list for the run to prune, with its diffs, in order; false where
 // the run holds as many as it can. Diffs do not count as lists.

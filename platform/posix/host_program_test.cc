@@ -982,6 +982,46 @@ TEST(HostProgram, NothingAtTheListingsNameIsWrittenThroughOrWaitedOn) {
   }
 }
 
+// A folder that another user owns is shared, whatever its mode: its owner
+// may change the mode, or put a link at the listing's name, at any time.
+// An interpreter is refused there (85) before anything is touched; the
+// program's own listing, in memory, prunes it.
+TEST(HostProgram, AFolderAnotherUserOwnsRefusesAnInterpreter) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  constexpr uid_t another_user = 65534;
+  struct row {
+    const char* name;
+    const char* comspec;  // nullptr: none
+    int exit_code;
+    bool pruned;
+  };
+  const row rows[] = {
+      {"COMSPEC names dosshell", DOSSHELL_BIN, 85, false},
+      {"no COMSPEC: the listing is made in memory", nullptr, 0, true},
+  };
+  for (const row& r : rows) {
+    temp_folder outer;
+    std::filesystem::create_directory("nodes");
+    std::filesystem::current_path("nodes");
+    temp_folder::write("nodelist.300");
+    temp_folder::write("nodelist.310");
+    // Only its owner may write it: nothing but the owner makes it shared.
+    ASSERT_EQ(chmod(".", 0755), 0);
+    ASSERT_EQ(chown(".", another_user, another_user), 0);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (r.comspec != nullptr) env.push_back(std::string("COMSPEC=") + r.comspec);
+    const process_result p = run_process({TARNSWEEP_BIN, "-q"}, env);
+    EXPECT_EQ(p.exit_code, r.exit_code) << r.name << "\n" << p.err;
+    EXPECT_EQ(temp_folder::names().count("nodelist.300"), r.pruned ? 0u : 1u) << r.name;
+    EXPECT_EQ(temp_folder::names().count("nodelist.310"), 1u) << r.name;
+    EXPECT_EQ(temp_folder::names().count("newestnl.$$$"), 0u) << r.name;
+    if (r.exit_code == 85) {
+      EXPECT_NE(p.err.find("the folder is shared"), std::string::npos) << r.name << "\n" << p.err;
+    }
+    std::filesystem::current_path(outer.path());
+  }
+}
+
 // Where the filesystem gives no nameless file (here: no /proc to link one
 // in through), dosshell writes under one hidden name; what a run killed on
 // the way left there, even a link, is removed by the next run, and a write

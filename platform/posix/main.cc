@@ -11,6 +11,7 @@
 
 #include "base/error_numbers.h"
 #include "platform/host/command_line.h"
+#include "platform/host/host_services.h"
 #include "platform/posix/posix.h"
 #include "run/run_sequence.h"
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   // A screen or standard output that has gone away (a pipe whose reader
   // ended) must not end the run half done: its writes fail and are ignored.
   signal(SIGPIPE, SIG_IGN);
-  posix_host::set_mode(options);
+  host::set_mode(options);
   wait_for_folder();
   start_program(options.lists.data(), static_cast<uint16_t>(options.lists.size()));
 }

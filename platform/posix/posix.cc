@@ -4,7 +4,8 @@
 // current directory seen as DOS sees it (folder.h). The listing is made in
 // memory by the program's own dir; only where COMSPEC names an interpreter
 // is that program started, without a shell in between, to write the listing
-// file.
+// file. What every host does alike stands in platform/host/host_services.cc;
+// this file supplies what Linux does its own way.
 #include "platform/posix/posix.h"
 
 #include <fcntl.h>
@@ -25,7 +26,7 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
-#include "platform/host/passed_over.h"
+#include "platform/host/host_services.h"
 #include "platform/host/run_lines.h"
 #include "platform/host/terminal.h"
 #include "platform/host/wait.h"
@@ -36,6 +37,7 @@
 #include "platform/shared/cp437.h"
 #include "platform/shared/dos_names.h"
 #include "prune/copy_check.h"
+#include "run/failure.h"
 
 extern char** environ;
 
@@ -46,37 +48,15 @@ using platform::failure_words;
 using platform::file_handle;
 using platform::location;
 
-host::options mode;
-
-// The copies passed over, for the lines that name them and the words of 82.
-host::passed_over passed;
-
-// The first failed write to standard output (the dry run's plan, the
-// verbose lines): the run goes on, and its end says so.
-int output_error = 0;
-
-void write_out(const std::string& line) {
-  if (!line.empty() && !write_all(STDOUT_FILENO, line) && output_error == 0) {
-    output_error = errno != 0 ? errno : EIO;
-  }
-}
+using host::fail;
+using host::mode;
+using host::passed;
+using host::refuse;
+using host::write_out;
 
 host_folder::view& here() {
   static host_folder::view folder;
   return folder;
-}
-
-// --- Failures ------------------------------------------------------------------
-
-// A failure by the program's own rule, in its own words.
-[[noreturn]] void refuse(uint16_t number, location where, const char* action,
-                         const std::string& name, const std::string& reason) {
-  fail_run(number, where, failure_words{action, name.c_str(), reason.c_str()});
-}
-
-// A host call that failed with errno e.
-[[noreturn]] void fail(int e, location where, const char* action, const std::string& name) {
-  refuse(posix_host::error_number(e), where, action, name, std::strerror(e));
 }
 
 // --- The screen ------------------------------------------------------------------
@@ -134,13 +114,13 @@ void draw(screen& out, uint8_t byte) {
 // in memory, which has a handle no descriptor can have. Reads come in small
 // blocks; a file's are served from a larger buffer, so that a long file
 // costs one system call per 64 KiB.
-constexpr file_handle memory_handle = 0xFFFF;
+constexpr file_handle memory_handle = host::memory_listing::handle;
 
 struct input_file {
   bool open = false;
   file_handle handle = 0;
-  std::string name;   // as the failure words name it
-  std::string bytes;  // the listing in memory
+  std::string name;  // as the failure words name it
+  host::memory_listing listing;
   size_t start = 0, end = 0;
   // What is left of the file as it was opened: a read that would start at
   // its end is not made, which saves a call for every small copy.
@@ -360,25 +340,11 @@ uint16_t posix_host::error_number(int e) {
   }
 }
 
-void posix_host::set_mode(const host::options& o) {
-  mode = o;
-}
-
 int posix_host::wait_seconds() {
   return host::wait_seconds();
 }
 
 namespace platform {
-
-void teletype_out(register_set& regs) {
-  // The banner and "Done." are all that pass here.
-  if (mode.quiet) return;
-  screen& out = the_screen();
-  const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
-  draw(out, byte);
-  // A line ends with LF, then CR: it is written once it is whole.
-  if (byte == ascii::carriage_return) flush_screen();
-}
 
 void report_out(const char* text, uint16_t length) {
   flush_screen();
@@ -394,35 +360,6 @@ void report_out(const char* text, uint16_t length) {
   }
 }
 
-void explain_failure(const failure_words& words) {
-  write_all(STDERR_FILENO, host::failure_line(words));
-}
-
-void string_out(const char* dollar_ended) {
-  const char* end = std::strchr(dollar_ended, '$');
-  write_all(STDOUT_FILENO, dollar_ended,
-            end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended));
-}
-
-void terminate_program() {
-  exit_program(0);
-}
-// A run whose standard output could not be written has failed, as GNU's
-// tools see it: a full disk is error 61, any other trouble 57; a run that
-// failed for another reason keeps its own number.
-void exit_program(uint8_t code) {
-  flush_screen();
-  if (output_error != 0) {
-    write_all(STDERR_FILENO,
-              host::failure_line({"write", "standard output", std::strerror(output_error)}));
-    if (code == 0) {
-      code =
-          output_error == ENOSPC ? error_numbers::disk_full : error_numbers::device_general_failure;
-    }
-  }
-  _exit(code);
-}
-
 // Where no COMSPEC is set, the program is its own interpreter: it makes the
 // listing in memory, as dosshell would write it, and nothing is written into
 // the folder. A COMSPEC that is set but empty names no interpreter, as "set
@@ -430,21 +367,19 @@ void exit_program(uint8_t code) {
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location open_where) {
   // Each list is judged on its own, its copies looked for afresh.
-  passed.clear();
+  passed().clear();
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr) {
     here().forget();
     if (here().error() != 0) fail(here().error(), run_where, "list", "the current folder");
-    if (!dir_command::listing_of(here(), command, &input.bytes)) {
+    std::string listing;
+    if (!dir_command::listing_of(here(), command, &listing)) {
       refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");
     }
     input.open = true;
     input.handle = memory_handle;
     input.name = file;
-    input.start = 0;
-    input.end = input.bytes.size();
-    *size = static_cast<uint32_t>(input.end);
-    return memory_handle;
+    return input.listing.open(std::move(listing), size);
   }
   if (*comspec == '\0') {
     refuse(error_numbers::no_comspec, run_where, "run", "the command interpreter",
@@ -483,11 +418,11 @@ file_handle open_input(const char* name, uint32_t* size, location where) {
 
 uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where) {
   if (!input.open || input.handle != handle) fail(EBADF, where, "read", input.name);
-  const char* from = handle == memory_handle ? input.bytes.data() : input.buffer;
+  if (handle == memory_handle) return input.listing.read(buffer, count);
   uint16_t total = 0;
   while (total < count) {
     if (input.start == input.end) {
-      if (handle == memory_handle || input.unread <= 0) break;
+      if (input.unread <= 0) break;
       const ssize_t n = ::read(handle, input.buffer, sizeof input.buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(errno, where, "read", input.name);
@@ -497,7 +432,7 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
       input.end = static_cast<size_t>(n);
     }
     const size_t n = std::min<size_t>(count - total, input.end - input.start);
-    std::memcpy(buffer + total, from + input.start, n);
+    std::memcpy(buffer + total, input.buffer + input.start, n);
     input.start += n;
     total = static_cast<uint16_t>(total + n);
   }
@@ -545,47 +480,9 @@ void delete_copy(const char* name, uint16_t length, location where) {
            "no such file");
   }
   for (host_folder::file* f : files) {
-    remove_file(*f, mode.dry_run, where);
-    write_out(host::deletion_line(mode, f->name));
+    remove_file(*f, mode().dry_run, where);
+    write_out(host::deletion_line(mode(), f->name));
   }
-}
-
-}  // namespace platform
-
-namespace {
-
-// The name of a copy as it stands in the folder, for what the run shows:
-// of case twins, the first.
-std::string real_name(const std::string& dos_name) {
-  const std::vector<host_folder::file*> files = copy_files(dos_name);
-  return files.empty() ? dos_name : files[0]->name;
-}
-
-}  // namespace
-
-namespace platform {
-
-// Each file of the day kept is named.
-void keep_copy(const char* name, uint16_t length) {
-  if (length == 0) return;
-  for (const host_folder::file* f : copy_files(std::string(name, length))) {
-    // A damaged case twin of the kept day is left, and not named as kept.
-    if (!passed.has(f->name)) write_out(host::keeping_line(mode, f->name));
-  }
-}
-
-// Said after the report, as every failure is; the copies by the names they
-// have in the folder.
-failure_words copies_too_far_apart(const unclear_groups& g) {
-  static std::string names[4], reason;
-  names[0] = real_name(g.older_first);
-  names[1] = real_name(g.older_last);
-  names[2] = real_name(g.newer_first);
-  names[3] = real_name(g.newer_last);
-  reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
-                                                     names[2].c_str(), names[3].c_str(),
-                                                     g.fewest_days, g.most_days});
-  return failure_words{nullptr, nullptr, reason.c_str()};
 }
 
 }  // namespace platform
@@ -608,23 +505,13 @@ bool twin_is_whole(const host_folder::file& f) {
   }
   close(fd);
   if (check.whole()) return true;
-  passed.add(mode, f.name, true, check.header().crc, check.body().as_stored(), write_out);
+  passed().add(mode(), f.name, true, check.header().crc, check.body().as_stored(), write_out);
   return false;
 }
 
 }  // namespace
 
 namespace platform {
-
-bool check_copies() {
-  return !mode.no_check;
-}
-
-// A damaged copy is named by the file the rule read.
-void pass_over_copy(const passed_copy& copy) {
-  const std::string name = copy.damaged ? input.name : real_name(copy.name);
-  passed.add(mode, name, copy.damaged, copy.header_crc, copy.body_crc, write_out);
-}
 
 // Every other file of the day, besides the one the rule read, is read and
 // checked the same way.
@@ -641,23 +528,53 @@ twin_check check_twins(const char* name, bool read_whole) {
   return check;
 }
 
-failure_words copies_passed_over(const char* kept) {
-  std::string kept_name;
-  if (kept != nullptr) {
-    for (const host_folder::file* f : copy_files(kept)) {
-      if (!passed.has(f->name)) {
-        kept_name = f->name;
-        break;
-      }
-    }
-  }
-  return passed.words(kept_name);
-}
-
-failure_words orders_disagree(const char* by_headers, const char* by_names) {
-  static std::string reason;
-  reason = host::orders_disagree_reason(real_name(by_headers), real_name(by_names));
-  return failure_words{nullptr, nullptr, reason.c_str()};
-}
-
 }  // namespace platform
+
+// --- What the shared services ask of the system -----------------------------
+
+namespace host::system {
+
+void draw(uint8_t byte) {
+  ::draw(the_screen(), byte);
+}
+
+void flush_screen() {
+  ::flush_screen();
+}
+
+uint32_t write_output(const std::string& text) {
+  if (write_all(STDOUT_FILENO, text)) return 0;
+  return errno != 0 ? static_cast<uint32_t>(errno) : EIO;
+}
+
+void write_error(const std::string& text) {
+  write_all(STDERR_FILENO, text);
+}
+
+uint16_t error_number(uint32_t e) {
+  return posix_host::error_number(static_cast<int>(e));
+}
+
+std::string error_words(uint32_t e) {
+  return std::strerror(static_cast<int>(e));
+}
+
+bool disk_full(uint32_t e) {
+  return e == ENOSPC;
+}
+
+std::vector<std::string> day_files(const std::string& dos_name) {
+  std::vector<std::string> names;
+  for (const host_folder::file* f : copy_files(dos_name)) names.push_back(f->name);
+  return names;
+}
+
+std::string name_read() {
+  return input.name;
+}
+
+void end_process(uint8_t code) {
+  _exit(code);
+}
+
+}  // namespace host::system

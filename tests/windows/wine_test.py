@@ -35,7 +35,7 @@ def report(number, location):
 
 class Row:
     """files: names as laid; NAME! read-only, NAME= empty, NAME/ a folder,
-    NAME^ hidden, NAME* a system file.
+    NAME^ hidden, NAME* a system file, NAME@TARGET a symbolic link to TARGET.
     out and err: lines each must hold; last: standard output's last line;
     no_out: lines it must not hold."""
 
@@ -88,6 +88,13 @@ ROWS = [
         env={"COMSPEC": ""}, left=["nodelist.320"], last="Done."),
     Row("a folder named like a newer copy is no copy", ALL3 + ["NODELIST.330/"],
         left=["nodelist.320", "NODELIST.330"], last="Done."),
+    # Wine shows a link to a folder as a folder that is a reparse point, with
+    # no tag; a link to a file it shows as the plain file (windows_test.cc
+    # tells those by the tags a real Windows gives them).
+    Row("a link to a folder, named like a newer copy, is no copy",
+        ALL3 + ["nodes/", "nodelist.330@nodes"], args=["-v"],
+        left=["nodelist.320", "nodelist.330", "nodes"], out=["kept nodelist.320"],
+        no_out=["deleted nodelist.320"], last="Done."),
     Row("an empty copy, a download that failed, is passed over", ALL3 + ["nodelist.330="],
         left=["nodelist.320", "nodelist.330"], last="Done."),
     Row("names in capitals and mixed case are copies, shown as they stand",
@@ -123,6 +130,10 @@ ROWS = [
 
 def lay_out(folder, files):
     for f in files:
+        if "@" in f:
+            name, target = f.split("@")
+            os.symlink(target, os.path.join(folder, name))
+            continue
         name, kind = (f[:-1], f[-1]) if f[-1] in KINDS else (f, "")
         path = os.path.join(folder, name)
         if kind == "/":
