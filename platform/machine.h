@@ -22,6 +22,8 @@ constexpr uint16_t not_enough_memory = 8;
 constexpr uint16_t format_not_valid = 11;
 constexpr uint16_t not_same_device = 17;
 constexpr uint16_t no_more_files = 18;
+constexpr uint16_t sharing_violation = 32;
+constexpr uint16_t lock_violation = 33;
 
 // The device-error codes (0 to 15) that the critical-error handler records
 // and that a backend without one records in its stead.

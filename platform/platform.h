@@ -114,23 +114,49 @@ void close_open_files();
 // nothing where nothing does. A read-only file: error 75.
 void delete_if_present(const char* name, uint16_t length, location where);
 
-// Tells whether name (terminated, no wildcards) is a copy: a file that
-// exists, is no folder and holds at least one byte. No such file is no
-// copy; any other failure of the look-up ends the run.
-bool is_copy(const char* name, location where);
+// What a look-up of a copy's name (terminated, no wildcards) finds: no
+// copy (no such file, or a folder), an empty file, or a file of at least one
+// byte. No such file is no copy; any other failure of the look-up ends the
+// run.
+enum class found_copy : uint8_t { none, empty, file };
+found_copy look_up_copy(const char* name, location where);
+
+// Why the rule deletes a copy, or leaves and names it: nothing to say (an
+// older whole copy), or what it is.
+enum class copy_note : uint8_t {
+  none,
+  damaged,       // its bytes have not the CRC its header gives, or that CRC is none
+  no_list,       // no header where other copies have one: no nodelist
+  empty,         // a file of no bytes
+  unchecked,     // a header without a CRC, newer than the checked copy kept
+  unclear_year,  // no nodelist 100 to 265 days from the copy kept: its year cannot be told
+};
+
+// A deletion that the system refused for the one file (read-only, access
+// denied, in use by another program, gone meanwhile): the copy is left and
+// the run goes on; error_number 0 where the copy was deleted.
+struct refused_deletion {
+  uint16_t error_number;
+  failure_words words;
+};
 
 // Deletes a copy the rule gives up (length bytes, not terminated), as
-// delete_if_present does, but no match is error 53. A host shows it in its
-// verbose run, and in its dry run checks it as the removal would and shows
-// it instead of removing it.
-void delete_copy(const char* name, uint16_t length, location where);
+// delete_if_present does, but no match is error 53, and a refusal of the
+// one file is told and handed back, not the end of the run: each such file
+// gets its plain line. A device error (a write-protected disk, a drive not
+// ready) and every other failure still end the run. A host shows the
+// deletion in its verbose run, with why where there is a note, and in its
+// dry run checks it as the removal would and shows it instead of removing
+// it, with what the removal would meet.
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, location where);
 
 // --- The rule's other decisions, each shown as the machine shows them --------------
 
 // Names the copy the rule keeps (length bytes, not terminated); length is 0
-// where it keeps none. Called once, at the end of a pass that completes.
-// Nothing is done on DOS; a host shows it in its dry and verbose runs.
-void keep_copy(const char* name, uint16_t length);
+// where it keeps none; checked is false where its header gives no CRC to
+// check it by. Called once, at the end of a pass that completes. Nothing is
+// done on DOS; a host shows it in its dry and verbose runs.
+void keep_copy(const char* name, uint16_t length, bool checked);
 
 // Two groups of copies too far apart to tell which is the newer: the first
 // and last copy of each (terminated; the same name where a group holds one),
@@ -151,11 +177,14 @@ failure_words copies_too_far_apart(const unclear_groups& groups);
 // judges them by their names alone. DOS always looks; a host may be told not to.
 bool check_copies();
 
-// Why a copy was passed over: never kept and never deleted.
+// A copy passed over: left, and named.
 struct passed_copy {
   const char* name;  // terminated, as the rule names it ("nodelist.359")
-  bool damaged;      // its header's CRC is not that of its bytes; else it is no nodelist
-  uint16_t header_crc, body_crc;  // where damaged: the CRC its header gives, that of its bytes
+  copy_note why;
+  // Where it was read to its end and is damaged: the CRC its header gives
+  // and that of its bytes (read is false where its header alone was read).
+  bool read;
+  uint16_t header_crc, body_crc;
 };
 
 // A copy was passed over: called as the rule passes it, before anything is

@@ -161,7 +161,7 @@ verdict judge(const copy_table& t) {
   // What is no list has no date: its name places it, where it can.
   const uint16_t distance = day > v.kept ? day - v.kept : v.kept - day;
   if (distance >= wrap_distance && distance <= widest_unclear_distance) {
-    return copy_fate::passed_over;
+    return state == copy_state::empty ? copy_fate::none : copy_fate::unclear;
   }
   return newer(v.kept, day) ? copy_fate::deleted : left;
 }

@@ -52,10 +52,11 @@ struct verdict {
 
 // What becomes of one copy.
 enum class copy_fate : uint8_t {
-  none,        // it is no copy, or the list is refused: untouched
-  kept,        // the one copy kept
-  deleted,     // older than the one kept: it goes, oldest first
-  passed_over  // damaged or no nodelist: left and named
+  none,         // it is no copy, or the list is refused: untouched
+  kept,         // the one copy kept
+  deleted,      // older than the one kept: it goes, oldest first
+  passed_over,  // damaged, no nodelist, or unchecked beside checked copies: left and named
+  unclear,      // no nodelist 100 to 265 days from the copy kept: left and named
 };
 
 // Keeps the date of a copy's header in its row where it is dated: its

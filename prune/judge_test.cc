@@ -64,7 +64,8 @@ std::vector<uint16_t> deletions(copy_table t, const verdict& v) {
 std::vector<uint16_t> passed_over(const copy_table& t, const verdict& v) {
   std::vector<uint16_t> days;
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (fate_of(t, day, v) == copy_fate::passed_over) days.push_back(day);
+    const copy_fate fate = fate_of(t, day, v);
+    if (fate == copy_fate::passed_over || fate == copy_fate::unclear) days.push_back(day);
   }
   return days;
 }

@@ -36,15 +36,16 @@ struct judgement {
 
 // --- Gather ---------------------------------------------------------------
 
-// The days the listing named that are not real copies: no such file, a
-// folder, or an empty file. They are never kept and never deleted.
+// The days the listing named that are not real copies: no such file, or a
+// folder, never touched; and empty files, never read or kept.
 void drop_missing_copies(judgement& j) {
   for (uint16_t day = first_day; day <= last_day; ++day) {
     copy_row& row = j.table[day];
-    if (row.state == copy_state::listed &&
-        !platform::is_copy(j.name(day).bytes, locations::look_up_copy)) {
-      row.state = copy_state::gone;
-    }
+    if (row.state != copy_state::listed) continue;
+    const platform::found_copy found =
+        platform::look_up_copy(j.name(day).bytes, locations::look_up_copy);
+    if (found == platform::found_copy::none) row.state = copy_state::gone;
+    if (found == platform::found_copy::empty) row.state = copy_state::empty;
   }
 }
 
@@ -91,8 +92,8 @@ void note_body(judgement& j, uint16_t day, const copy_check& check) {
   const bool file_whole = check.whole();
   const copy_name name = j.name(day);
   if (!file_whole) {
-    platform::pass_over_copy(
-        platform::passed_copy{name.bytes, true, check.header().crc, check.body().as_stored()});
+    platform::pass_over_copy(platform::passed_copy{name.bytes, platform::copy_note::damaged, true,
+                                                   check.header().crc, check.body().as_stored()});
   }
   const platform::twin_check twins = platform::check_twins(name.bytes, file_whole);
   // Where the file read was damaged and a twin is whole, the day is whole
@@ -174,14 +175,38 @@ list_outcome refuse_disagreeing_orders(const judgement& j, const verdict& v) {
                       platform::orders_disagree(by_headers.bytes, by_names.bytes), false};
 }
 
+// What the run says of a copy as it goes or is left.
+platform::copy_note note_of(copy_state state, copy_fate fate) {
+  if (fate == copy_fate::unclear) return platform::copy_note::unclear_year;
+  switch (state) {
+    case copy_state::damaged:
+      return platform::copy_note::damaged;
+    case copy_state::no_list:
+      return platform::copy_note::no_list;
+    case copy_state::empty:
+      return platform::copy_note::empty;
+    case copy_state::unchecked:
+      return platform::copy_note::unchecked;
+    default:
+      return platform::copy_note::none;
+  }
+}
+
 // Every copy older than the one kept goes, oldest first, without being
-// read, so that a run stopped part way leaves the newest copies.
-void delete_older_copies(judgement& j, const verdict& v) {
+// read, so that a run stopped part way leaves the newest copies. A copy the
+// system will not let go is left, and the rest go all the same; the first
+// such refusal is handed back.
+platform::refused_deletion delete_older_copies(judgement& j, const verdict& v) {
+  platform::refused_deletion first{};
   for (uint16_t oldest; (oldest = next_to_delete(j.table, v)) != 0;) {
     const copy_name name = j.name(oldest);
-    platform::delete_copy(name.bytes, name.length, locations::delete_losing_copy);
+    const platform::refused_deletion refused = platform::delete_copy(
+        name.bytes, name.length, note_of(j.table[oldest].state, copy_fate::deleted),
+        locations::delete_losing_copy);
+    if (first.error_number == 0) first = refused;
     j.table[oldest].state = copy_state::gone;
   }
+  return first;
 }
 
 // A copy passed over ends the judgement with 82, once the rest is done, so
@@ -189,7 +214,8 @@ void delete_older_copies(judgement& j, const verdict& v) {
 list_outcome report_passed_over(const judgement& j, const verdict& v) {
   bool any_passed = false;
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (fate_of(j.table, day, v) == copy_fate::passed_over ||
+    const copy_fate fate = fate_of(j.table, day, v);
+    if (fate == copy_fate::passed_over || fate == copy_fate::unclear ||
         (j.table[day].marks & row_twin_passed) != 0) {
       any_passed = true;
     }
@@ -204,10 +230,11 @@ list_outcome report_passed_over(const judgement& j, const verdict& v) {
 // stands above the deletions; a damaged one was named as it was read.
 void name_left_copies(judgement& j, const verdict& v) {
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if ((j.table[day].marks & row_named) == 0 &&
-        fate_of(j.table, day, v) == copy_fate::passed_over) {
-      platform::pass_over_copy(platform::passed_copy{
-          j.name(day).bytes, j.table[day].state == copy_state::damaged, 0, 0});
+    const copy_fate fate = fate_of(j.table, day, v);
+    if ((j.table[day].marks & row_named) != 0) continue;
+    if (fate == copy_fate::passed_over || fate == copy_fate::unclear) {
+      platform::pass_over_copy(
+          platform::passed_copy{j.name(day).bytes, note_of(j.table[day].state, fate), false, 0, 0});
     }
   }
 }
@@ -216,10 +243,14 @@ list_outcome act(judgement& j, const verdict& v) {
   name_left_copies(j, v);
   if (v.refusal == error_numbers::copies_too_far_apart) return refuse_unclear_order(j, v);
   if (v.refusal == error_numbers::orders_disagree) return refuse_disagreeing_orders(j, v);
-  delete_older_copies(j, v);
+  const platform::refused_deletion refused = delete_older_copies(j, v);
   const copy_name kept = j.name(v.kept);
-  platform::keep_copy(v.kept == 0 ? nullptr : kept.bytes, v.kept == 0 ? 0 : kept.length);
-  return report_passed_over(j, v);
+  platform::keep_copy(v.kept == 0 ? nullptr : kept.bytes, v.kept == 0 ? 0 : kept.length,
+                      j.table[v.kept].state != copy_state::unchecked);
+  // A copy that could not go outranks one passed over: the sysop must act.
+  const list_outcome passed = report_passed_over(j, v);
+  if (refused.error_number == 0) return passed;
+  return list_outcome{refused.error_number, locations::delete_losing_copy, refused.words, false};
 }
 
 }  // namespace

@@ -57,6 +57,18 @@ void fail(uint32_t e, platform::location where, const char* action, const std::s
   refuse(system::error_number(e), where, action, name, system::error_words(e));
 }
 
+platform::refused_deletion left_copy(uint16_t number, const std::string& name,
+                                     const std::string& reason) {
+  if (mode().dry_run) {
+    write_out("would fail to delete " + name + ": " + reason + "\n");
+    system::write_error(
+        failure_line({nullptr, nullptr, (name + ": deleting it would fail: " + reason).c_str()}));
+  } else {
+    system::write_error(failure_line({"delete", name.c_str(), reason.c_str()}));
+  }
+  return platform::refused_deletion{number, {}};
+}
+
 platform::file_handle memory_listing::open(std::string bytes, uint32_t* size) {
   bytes_ = std::move(bytes);
   start_ = 0;
@@ -109,10 +121,12 @@ bool check_copies() {
 
 // Each file of the day kept is named; a damaged case twin of it is left,
 // and not named as kept.
-void keep_copy(const char* name, uint16_t length) {
+void keep_copy(const char* name, uint16_t length, bool checked) {
   if (length == 0) return;
   for (const std::string& file : host::system::day_files(std::string(name, length))) {
-    if (!host::passed().has(file)) host::write_out(host::keeping_line(host::mode(), file));
+    if (!host::passed().has(file)) {
+      host::write_out(host::keeping_line(host::mode(), file, checked));
+    }
   }
 }
 
@@ -130,9 +144,8 @@ failure_words copies_too_far_apart(const unclear_groups& g) {
 
 // A damaged copy is named by the file the rule read.
 void pass_over_copy(const passed_copy& copy) {
-  const std::string name = copy.damaged ? host::system::name_read() : host::folder_name(copy.name);
-  host::passed().add(host::mode(), name, copy.damaged, copy.header_crc, copy.body_crc,
-                     host::write_out);
+  const std::string name = copy.read ? host::system::name_read() : host::folder_name(copy.name);
+  host::passed().add(host::mode(), name, copy, host::write_out);
 }
 
 // The copy kept is named by its first file that was not passed over.

@@ -36,6 +36,13 @@ void write_out(const std::string& line);
 [[noreturn]] void fail(uint32_t e, platform::location where, const char* action,
                        const std::string& name);
 
+// A copy the system would not let go (read-only, access denied, in use,
+// gone meanwhile): its plain line is written now, and the run goes on; in a
+// dry run the plan says that the deletion would fail. The error number to
+// hand back.
+platform::refused_deletion left_copy(uint16_t number, const std::string& name,
+                                     const std::string& reason);
+
 // The listing a host makes in memory, read through a handle that no file of
 // the system can have.
 class memory_listing {

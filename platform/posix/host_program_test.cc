@@ -236,6 +236,8 @@ TEST(HostProgram, OnlyAKnownTerminalGetsAnEscapeCode) {
   }
 }
 
+// The copy is left, every other one goes, and the run ends 75; the dry run
+// shows the whole plan, says what the real run would meet, and ends alike.
 TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
   for (const char* option : {"-v", "-n"}) {
     temp_folder t;
@@ -245,14 +247,17 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
     chmod("nodelist.310", 0444);
     const process_result r =
         run_process({TARNSWEEP_BIN, option}, {std::string("COMSPEC=") + DOSSHELL_BIN}, true);
-    // The dry run stops where the real run would, with the same report.
     EXPECT_EQ(r.exit_code, 75) << option;
     std::vector<std::string> rows = terminal_rows(r.terminal);
     ASSERT_GE(rows.size(), 2u) << option;
     EXPECT_EQ(rows[rows.size() - 2], report_text(75, locations::delete_losing_copy) + " ")
         << option;
     const bool dry = std::string(option) == "-n";
-    EXPECT_EQ(r.out, dry ? "would delete nodelist.300\n" : "deleted nodelist.300\n") << option;
+    EXPECT_EQ(r.out,
+              dry ? "would delete nodelist.300\nwould fail to delete nodelist.310: read-only "
+                    "(its owner may not write it)\nwould keep nodelist.320\n"
+                  : "deleted nodelist.300\nkept nodelist.320\n")
+        << option;
     EXPECT_EQ(t.names(),
               dry ? (std::set<std::string>{"nodelist.300", "nodelist.310", "nodelist.320"})
                   : (std::set<std::string>{"nodelist.310", "nodelist.320"}))

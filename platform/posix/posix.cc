@@ -132,12 +132,12 @@ struct input_file {
 // folder where every_file, else by name alone; missing is the reason given
 // where there is none.
 file_handle open_named(const std::string& name, bool every_file, uint32_t* size, location where,
-                       const std::string& missing) {
+                       const std::string& missing, const std::string& preferred = "") {
   host_folder::dos_file* d = here().named(name, every_file);
   if (d == nullptr) {
     refuse(error_numbers::file_not_found, where, "open", dos_names::lower(name), missing);
   }
-  const std::string real = d->seen()->name;
+  const std::string real = preferred.empty() ? d->seen()->name : preferred;
   // Not blocking, and a file once open: what stands at the name may have
   // been changed into a FIFO since it was looked at.
   const int fd = openat(here().fd(), real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -282,28 +282,36 @@ int would_remove(const host_folder::file& f) {
   return 0;
 }
 
+// A file its owner may not write is read-only to DOS, whoever runs the program.
+bool read_only(const host_folder::file& f) {
+  return (f.status.st_mode & S_IWUSR) == 0;
+}
+constexpr char read_only_words[] = "read-only (its owner may not write it)";
+
 // Removes f, or in a dry run checks that it could be removed, ending the
 // run where it cannot be.
 void remove_file(host_folder::file& f, bool check_only, location where) {
-  // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((f.status.st_mode & S_IWUSR) == 0) {
-    refuse(error_numbers::access_denied, where, "delete", f.name,
-           "read-only (its owner may not write it)");
-  }
+  if (read_only(f)) refuse(error_numbers::access_denied, where, "delete", f.name, read_only_words);
   const int e = check_only ? would_remove(f) : here().remove(f);
   if (e != 0) fail(e, where, "delete", f.name);
+}
+
+// An error of unlink that refuses the one file: the run goes on without it.
+bool refuses_one_file(int e) {
+  return e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY || e == ENOENT;
 }
 
 // The files that are the copy of a day: every regular file of at least one
 // byte that bears its name, in any case. Two files whose names differ only
 // in case are one DOS name; the run treats them alike, so that no second
 // run finds one of them left.
-std::vector<host_folder::file*> copy_files(const std::string& name) {
+// Empty files count only where asked: an older one goes with its day.
+std::vector<host_folder::file*> copy_files(const std::string& name, bool with_empty = false) {
   std::vector<host_folder::file*> found;
   host_folder::dos_file* d = here().named(name, true);
   if (d == nullptr) return found;
   for (host_folder::file& f : d->files) {
-    if (!f.gone && f.status.st_size > 0) found.push_back(&f);
+    if (!f.gone && (with_empty || f.status.st_size > 0)) found.push_back(&f);
   }
   return found;
 }
@@ -412,8 +420,30 @@ void discard_listing(file_handle handle, const char* file, location close_where,
   remove_file(*d->seen(), false, delete_where);
 }
 
+namespace {
+
+// Of a day's case twins, the one to read first: the first that begins as a
+// nodelist's header does, so that a web page saved under one of the names
+// never hides a list under the other; "" where the day has one file.
+std::string first_twin(const std::string& name) {
+  const std::vector<host_folder::file*> files = copy_files(name);
+  if (files.size() < 2) return "";
+  for (const host_folder::file* f : files) {
+    const int fd =
+        openat(here().fd(), f->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    char start[2] = {};
+    const bool header = ::read(fd, start, sizeof start) == 2 && start[0] == ';' && start[1] == 'A';
+    close(fd);
+    if (header) return f->name;
+  }
+  return "";
+}
+
+}  // namespace
+
 file_handle open_input(const char* name, uint32_t* size, location where) {
-  return open_named(name, true, size, where, "no such file");
+  return open_named(name, true, size, where, "no such file", first_twin(name));
 }
 
 uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where) {
@@ -466,23 +496,34 @@ void delete_if_present(const char* name, uint16_t length, location where) {
   if (const int e = here().remove_other_kinds(dos_name)) fail(e, where, "delete", dos_name);
 }
 
-bool is_copy(const char* name, location) {
-  return !copy_files(name).empty();
+found_copy look_up_copy(const char* name, location) {
+  if (!copy_files(name).empty()) return found_copy::file;
+  return copy_files(name, true).empty() ? found_copy::none : found_copy::empty;
 }
 
 // Every file of the day goes, each named as it goes; in a dry run each is
 // checked and named.
-void delete_copy(const char* name, uint16_t length, location where) {
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, location where) {
   const std::string dos_name(name, length);
-  const std::vector<host_folder::file*> files = copy_files(dos_name);
+  const std::vector<host_folder::file*> files = copy_files(dos_name, true);
   if (files.empty()) {
-    refuse(error_numbers::file_not_found, where, "delete", dos_names::lower(dos_name),
-           "no such file");
+    return host::left_copy(error_numbers::file_not_found, dos_names::lower(dos_name),
+                           "no such file");
   }
+  refused_deletion first{};
   for (host_folder::file* f : files) {
-    remove_file(*f, mode().dry_run, where);
-    write_out(host::deletion_line(mode(), f->name));
+    refused_deletion left{};
+    if (read_only(*f)) {
+      left = host::left_copy(error_numbers::access_denied, f->name, read_only_words);
+    } else if (const int e = mode().dry_run ? would_remove(*f) : here().remove(*f)) {
+      if (!refuses_one_file(e)) fail(e, where, "delete", f->name);
+      left = host::left_copy(posix_host::error_number(e), f->name, std::strerror(e));
+    } else {
+      write_out(host::deletion_line(mode(), f->name, why));
+    }
+    if (first.error_number == 0) first = left;
   }
+  return first;
 }
 
 }  // namespace platform
@@ -505,7 +546,13 @@ bool twin_is_whole(const host_folder::file& f) {
   }
   close(fd);
   if (check.whole()) return true;
-  passed().add(mode(), f.name, true, check.header().crc, check.body().as_stored(), write_out);
+  passed().add(
+      mode(), f.name,
+      platform::passed_copy{
+          f.name.c_str(),
+          check.header().found ? platform::copy_note::damaged : platform::copy_note::no_list,
+          check.header().checked, check.header().crc, check.body().as_stored()},
+      write_out);
   return false;
 }
 

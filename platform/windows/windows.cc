@@ -320,10 +320,30 @@ struct input_file {
 
 // --- Deleting ------------------------------------------------------------------------------
 
-// Removes f, or in a dry run checks that it could be removed: opening it
-// for deletion asks what the removal would (the folder's and the file's
-// permissions, another program holding it open without sharing its
-// deletion).
+// The error the removal of f meets, 0 where it is removed; in a dry run
+// the file is opened for deletion instead, which asks what the removal
+// would (the folder's and the file's permissions, another program holding
+// it open without sharing its deletion).
+uint32_t removal_error(const found_file& f, bool check_only) {
+  if (check_only) {
+    const HANDLE h =
+        CreateFileW(f.name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(h);
+    return 0;
+  }
+  return DeleteFileW(f.name.c_str()) ? 0 : GetLastError();
+}
+
+// An error that refuses the one file: the run goes on without it.
+bool refuses_one_file(uint32_t e) {
+  return e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ||
+         e == ERROR_FILE_NOT_FOUND;
+}
+
+// Removes f, or in a dry run checks that it could be removed, ending the
+// run where it cannot be.
 void remove_file(const found_file& f, bool check_only, location where) {
   const std::string name = narrow(f.name);
   // Read-only is the attribute: a file that another program still holds
@@ -333,15 +353,7 @@ void remove_file(const found_file& f, bool check_only, location where) {
     refuse(error_numbers::access_denied, where, "delete", name,
            "read-only (its read-only attribute is set)");
   }
-  if (check_only) {
-    const HANDLE h =
-        CreateFileW(f.name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) fail(GetLastError(), where, "delete", name);
-    CloseHandle(h);
-    return;
-  }
-  if (!DeleteFileW(f.name.c_str())) fail(GetLastError(), where, "delete", name);
+  if (const uint32_t e = removal_error(f, check_only)) fail(e, where, "delete", name);
 }
 
 }  // namespace
@@ -523,20 +535,31 @@ void delete_if_present(const char* name, uint16_t length, location where) {
   }
 }
 
-bool is_copy(const char* name, location where) {
+found_copy look_up_copy(const char* name, location where) {
   found_file f;
-  return look_up_copy(name, &f, where);
+  if (look_up_copy(name, &f, where)) return found_copy::file;
+  return look_up(name, &f, where) && seen_by_dos(f.attributes, f.reparse_tag) ? found_copy::empty
+                                                                              : found_copy::none;
 }
 
-void delete_copy(const char* name, uint16_t length, location where) {
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, location where) {
   const std::string dos_name(name, length);
   found_file f;
-  if (!look_up_copy(dos_name, &f, where)) {
-    refuse(error_numbers::file_not_found, where, "delete", dos_names::lower(dos_name),
-           "no such file");
+  if (!look_up(dos_name, &f, where) || !seen_by_dos(f.attributes, f.reparse_tag)) {
+    return host::left_copy(error_numbers::file_not_found, dos_names::lower(dos_name),
+                           "no such file");
   }
-  remove_file(f, mode().dry_run, where);
-  write_out(host::deletion_line(mode(), narrow(f.name)));
+  const std::string real = narrow(f.name);
+  if ((f.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return host::left_copy(error_numbers::access_denied, real,
+                           "read-only (its read-only attribute is set)");
+  }
+  if (const uint32_t e = removal_error(f, mode().dry_run)) {
+    if (!refuses_one_file(e)) fail(e, where, "delete", real);
+    return host::left_copy(windows_host::error_number(e), real, windows_host::error_words(e));
+  }
+  write_out(host::deletion_line(mode(), real, why));
+  return refused_deletion{};
 }
 
 // Windows matches names without regard to case: a day has one file, the one
