@@ -78,6 +78,7 @@ constexpr uint8_t text_start[] = {
     offsetof(refusal_texts, too_little_memory),
     offsetof(refusal_texts, unsound_memory),
 };
+static_assert(sizeof text_start == start_refusal::unsound_memory + 1, "a start for each reason");
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/ascii.h"
 #include "base/error_numbers.h"
 #include "platform/host/run_lines.h"
 #include "run/failure.h"
@@ -87,12 +86,11 @@ uint16_t memory_listing::read(char* buffer, uint16_t count) {
 
 namespace platform {
 
+// The banner and "Done." are all that pass here. What they draw is held
+// back and written in one piece: before the first list is listed, before a
+// report and at the end.
 void teletype_out(uint8_t character) {
-  // The banner and "Done." are all that pass here.
-  if (host::mode().quiet) return;
-  host::system::draw(character);
-  // A line ends with LF, then CR: it is written once it is whole.
-  if (character == ascii::carriage_return) host::system::flush_screen();
+  if (!host::mode().quiet) host::system::draw(character);
 }
 
 void explain_failure(const failure_words& words) {

@@ -77,8 +77,8 @@ screen& the_screen() {
   return s;
 }
 
-// Writes what the screen holds back: after each line, before the report,
-// before an interpreter runs and at the end.
+// Writes what the screen holds back: before the first list is listed, before
+// the report, before an interpreter runs and at the end.
 void flush_screen() {
   screen& out = the_screen();
   if (out.pending.empty()) return;
@@ -374,6 +374,9 @@ void report_out(const char* text, uint16_t length) {
 // COMSPEC=" leaves none on DOS.
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location open_where) {
+  // The banner is drawn by now: written in one piece before the first list
+  // is listed.
+  flush_screen();
   // Each list is judged on its own, its copies looked for afresh.
   passed().clear();
   const char* comspec = std::getenv("COMSPEC");
@@ -486,14 +489,20 @@ void close_open_files() {
 
 // The listing an earlier run left is asked for by name alone: reading a
 // large folder for it in mixed case would cost as much as the whole listing.
-// Whatever else stands at the name, a symbolic link or a FIFO, goes too and
-// is never opened: an interpreter would write through the link, or wait on
-// the FIFO for ever.
+// Whatever else stands at the name, a symbolic link or a FIFO, goes first
+// and is never opened: an interpreter would write through the link, or wait
+// on the FIFO for ever. The one look at each of the name's forms tells
+// whether a file stands there too; only then is it asked for, and removed as
+// a copy would be.
 void delete_if_present(const char* name, uint16_t length, location where) {
   const std::string dos_name(name, length);
+  bool file_there = false;
+  if (const int e = here().remove_other_kinds(dos_name, &file_there)) {
+    fail(e, where, "delete", dos_name);
+  }
+  if (!file_there) return;
   host_folder::dos_file* d = here().named(dos_name, false);
   if (d != nullptr && d->seen() != nullptr) remove_file(*d->seen(), false, where);
-  if (const int e = here().remove_other_kinds(dos_name)) fail(e, where, "delete", dos_name);
 }
 
 found_copy look_up_copy(const char* name, location) {

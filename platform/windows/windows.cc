@@ -454,6 +454,9 @@ void report_out(const char* text, uint16_t length) {
 // written into the folder. COMSPEC is not read.
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location) {
+  // The banner is drawn by now: written in one piece before the first list
+  // is listed.
+  flush_screen();
   // Each list is judged on its own.
   passed().clear();
   std::string pattern;
