@@ -3,8 +3,11 @@
 // PSP's segment, and it starts at offset 100h.
 //
 // The compiled code is 32-bit code in 16-bit segments (g++ -m16): calls push
-// 32-bit return addresses and take their arguments in 32-bit stack slots, so
-// every routine here is entered by calll and left by retl.
+// 32-bit return addresses, so every routine here is entered by calll and
+// left by retl. It is compiled with -mregparm=3 -mrtd (see CMakeLists.txt):
+// the first three arguments come in EAX, EDX and ECX, and a routine with
+// more pops the rest itself. Every routine here, and the compiler's own
+// calls of the memory functions, takes three or fewer, all in registers.
 
         .code16
 
@@ -98,7 +101,7 @@ cpu_message:
         .text
 
 // --- intcall(uint32 interrupt, platform::register_set* regs) ------------------
-// Loads AX, BX, CX, DX, SI, DI, BP, DS and ES from *regs, calls the
+// The interrupt's number in AL, the set in DX. Loads AX, BX, CX, DX, SI, DI, BP, DS and ES from *regs, calls the
 // interrupt, and stores those registers and the flags back into *regs. The
 // program's own registers, segment registers and BP are restored afterwards.
 // register_set is {flags, ax, bx, cx, dx, si, di, bp, ds, es}.
@@ -108,11 +111,9 @@ intcall:
         pushal
         pushw   %ds
         pushw   %es
-        // 32 bytes of pushal, 4 of segments, 4 of return address.
-        movb    40(%esp), %al
         movb    %al, interrupt_number
         jmp     1f                  // let the patched byte be fetched anew
-1:      movw    44(%esp), %si
+1:      movw    %dx, %si
         pushw   %si                 // the set, for storing back
         movw    2(%si), %ax
         movw    4(%si), %bx
@@ -154,7 +155,7 @@ interrupt_number:
         retl
 
 // --- uint32 exec_call(const char* program, const void* parameters) ------------
-// INT 21h 4B00h. DOS 2 returns from it with every register lost, SS:SP
+// The program's path in AX, the parameter block in DX. INT 21h 4B00h. DOS 2 returns from it with every register lost, SS:SP
 // included, so they are kept where CS reaches them. Gives 0, or the DOS
 // error code.
 
@@ -163,8 +164,8 @@ exec_call:
         pushal
         pushw   %ds
         pushw   %es
-        movw    40(%esp), %dx
-        movw    44(%esp), %bx
+        movw    %dx, %bx
+        movw    %ax, %dx
         movw    %ss, %cs:saved_ss
         movw    %sp, %cs:saved_sp
         movw    $DOS_EXEC, %ax
@@ -219,16 +220,15 @@ critical_error_handler:
 
 // --- The memory functions the compiler may call --------------------------------
 // Each in a section of its own, so that the link keeps only those called.
+// The arguments come in EAX, EDX and ECX, in their order.
 
         .section .text.memcpy, "ax"
         .globl  memcpy
 memcpy:
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
-        movl    %edi, %eax
+        movl    %eax, %edi
+        movl    %edx, %esi
         cld
         rep movsb
         popl    %edi
@@ -240,10 +240,8 @@ memcpy:
 memmove:
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
-        movl    %edi, %eax
+        movl    %eax, %edi
+        movl    %edx, %esi
         cmpw    %si, %di
         jbe     1f
         // Overlapping with the destination above: copy from the end.
@@ -265,13 +263,11 @@ memmove:
         .globl  memset
 memset:
         pushl   %edi
-        movl    8(%esp), %edi
-        movl    12(%esp), %eax
-        movl    16(%esp), %ecx
-        pushl   %edi
+        movl    %eax, %edi
+        xchgl   %eax, %edx          // the byte in AL, the destination kept in EDX
         cld
         rep stosb
-        popl    %eax
+        movl    %edx, %eax
         popl    %edi
         retl
 
@@ -280,9 +276,8 @@ memset:
 memcmp:
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
+        movl    %eax, %edi
+        movl    %edx, %esi
         xorl    %eax, %eax
         jcxz    2f
         cld

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error_numbers.h"
 #include "platform/sim/sim.h"
+#include "prune/judge.h"
 #include "prune/listing.h"
 #include "tests/fuzz/fuzz_checks.h"
 
