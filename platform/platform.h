@@ -130,6 +130,8 @@ enum class copy_note : uint8_t {
   empty,         // a file of no bytes
   unchecked,     // a header without a CRC, newer than the checked copy kept
   unclear_year,  // no nodelist 100 to 265 days from the copy kept: its year cannot be told
+  applied,       // a diff whose new list is not newer than the list kept
+  not_applied,   // a diff whose new list is newer than the list kept: kept for it
 };
 
 // A deletion that the system refused for the one file (read-only, access
@@ -152,11 +154,16 @@ refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, l
 
 // --- The rule's other decisions, each shown as the machine shows them --------------
 
-// Names the copy the rule keeps (length bytes, not terminated); length is 0
-// where it keeps none; checked is false where its header gives no CRC to
-// check it by. Called once, at the end of a pass that completes. Nothing is
-// done on DOS; a host shows it in its dry and verbose runs.
-void keep_copy(const char* name, uint16_t length, bool checked);
+// Names a copy the rule keeps (length bytes, not terminated); length is 0
+// where it keeps none; why is unchecked where its header gives no CRC to
+// check it by, not_applied for a diff kept. Called at the end of a pass that
+// completes, once for the list and once for each diff kept. Nothing is done
+// on DOS; a host shows it in its dry and verbose runs.
+void keep_copy(const char* name, uint16_t length, copy_note why);
+
+// The copies of a list named for the run are diffs (the first named, "NODEDIFF.352"):
+// they are left, and pruned only with their list. Says so in one line.
+void diffs_named_as_list(const char* first);
 
 // Two groups of copies too far apart to tell which is the newer: the first
 // and last copy of each (terminated; the same name where a group holds one),

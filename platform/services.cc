@@ -240,6 +240,10 @@ void pass_over_copy(const passed_copy& copy) {
                                                           : ": no nodelist"));
 }
 
+void diffs_named_as_list(const char*) {
+  write_line(make_text("Diffs are pruned with their list: TARNSWEP NODELIST NODEDIFF"));
+}
+
 // A DOS name is one file: the day is as whole as the file read.
 twin_check check_twins(const char*, bool read_whole) {
   return twin_check{read_whole, false};

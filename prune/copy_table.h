@@ -16,6 +16,7 @@ enum class copy_state : uint8_t {
   gone,       // no such file, or a folder: no copy at all
   empty,      // a file of no bytes: a download may be under way
   no_list,    // no header where other copies have one: no nodelist at all
+  diff,       // a diff named as a list: its list's run prunes it, never this one
   listed,     // named by the listing; not looked inside, or no copy has a header
   no_header,  // its first line is no header (a web page, a zip, a cut download)
   unchecked,  // its first line is a header that gives no CRC: it cannot be checked
@@ -49,6 +50,14 @@ constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
 // copy counts as undated.
 constexpr int stamp_year_bias = 64;
 constexpr int stamp_year_span = 128;
+
+// The list kept, for the judgement of its diffs: its day, and the date of
+// its header as a stamp of the table's base year (0 where undated).
+struct kept_list {
+  uint16_t day;
+  uint16_t stamp;
+  uint16_t base_year;
+};
 
 struct copy_table {
   // A row for each day, by its number; the row of day 0 is never listed.

@@ -74,3 +74,9 @@ class diff_check {
   // One byte more than a header may hold, for the CR before the LF.
   char new_header_[longest_header + 1] = {};
 };
+
+// Whether the second line of a file's first block begins as a diff's
+// command does: A, C or D and a digit. A list's second line never does (it
+// is a comment or an entry), so a diff named as a list is told by its
+// first block alone, without reading it as a diff.
+bool second_line_is_command(const char* block, uint16_t length);

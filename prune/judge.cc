@@ -145,6 +145,7 @@ verdict judge(const copy_table& t) {
 [[gnu::noinline]] copy_fate fate_of(const copy_table& t, uint16_t day, const verdict& v) {
   const copy_state state = t[day].state;
   if (state == copy_state::unlisted || state == copy_state::gone) return copy_fate::none;
+  if (state == copy_state::diff) return copy_fate::none;
   // An empty file may be a download under way: it goes only as an older
   // copy does, and is otherwise left without a word.
   const copy_fate left = state == copy_state::empty ? copy_fate::none : copy_fate::passed_over;
@@ -164,6 +165,20 @@ verdict judge(const copy_table& t) {
     return state == copy_state::empty ? copy_fate::none : copy_fate::unclear;
   }
   return newer(v.kept, day) ? copy_fate::deleted : left;
+}
+
+copy_fate diff_fate(const copy_table& t, uint16_t day, const kept_list& list) {
+  const copy_row& row = t[day];
+  if (row.state == copy_state::unlisted || row.state == copy_state::gone) return copy_fate::none;
+  const uint16_t distance = day > list.day ? day - list.day : list.day - day;
+  const bool dated = row.stamp != 0 && list.stamp != 0;
+  const copy_fate left = row.state == copy_state::empty ? copy_fate::none : copy_fate::passed_over;
+  if (!dated && distance >= wrap_distance && distance <= widest_unclear_distance) {
+    return row.state == copy_state::empty ? copy_fate::none : copy_fate::unclear;
+  }
+  const bool newer_diff = dated ? row.stamp > list.stamp : newer(day, list.day);
+  if (!newer_diff) return copy_fate::deleted;
+  return row.state == copy_state::whole ? copy_fate::kept : left;
 }
 
 uint16_t next_to_delete(const copy_table& t, const verdict& v) {

@@ -67,6 +67,14 @@ void note_date(copy_table* table, uint16_t day, const header_date& date);
 verdict judge(const copy_table& table);
 copy_fate fate_of(const copy_table& table, uint16_t day, const verdict& v);
 
+// What becomes of a diff of the list, judged against the list kept, in a
+// table of the diffs whose stamps count from the kept list's base year: one
+// whose new list is not newer than the kept one has been applied and goes
+// (deleted), a newer one is what the next list is made from (kept), a
+// damaged newer one is left and named (passed_over), and one 100 to 265
+// days from the list by their names is left and named (unclear).
+copy_fate diff_fate(const copy_table& diffs, uint16_t day, const kept_list& list);
+
 // The oldest copy still to be deleted, 0 for none: the deletions go oldest
 // first, each marking its row gone.
 uint16_t next_to_delete(const copy_table& table, const verdict& v);

@@ -4,6 +4,7 @@
 #include "base/locations.h"
 #include "prune/copy_check.h"
 #include "prune/copy_header.h"
+#include "prune/diff_check.h"
 #include "prune/judge.h"
 
 namespace {
@@ -125,6 +126,10 @@ void read_copy(judgement& j, uint16_t day, reading how) {
   check.feed(j.work, n);
   bool to_end = how == reading::body;
   if (how != reading::body) note_header(j.table, day, check);
+  // A diff named as a list is no damaged list: it is left for its list's run.
+  if (how != reading::body && second_line_is_command(j.work, n)) {
+    j.table[day].state = copy_state::diff;
+  }
   if (how == reading::header_and_body) {
     set_aside_no_nodelists(j.table);
     to_end = judge(j.table).to_read == day;
@@ -239,6 +244,16 @@ void name_left_copies(judgement& j, const verdict& v) {
   }
 }
 
+// Diffs named as the list are left for their list's run, which prunes them.
+void say_diffs_named_as_list(const judgement& j) {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (j.table[day].state == copy_state::diff) {
+      platform::diffs_named_as_list(j.name(day).bytes);
+      return;
+    }
+  }
+}
+
 list_outcome act(judgement& j, const verdict& v) {
   name_left_copies(j, v);
   if (v.refusal == error_numbers::copies_too_far_apart) return refuse_unclear_order(j, v);
@@ -246,11 +261,69 @@ list_outcome act(judgement& j, const verdict& v) {
   const platform::refused_deletion refused = delete_older_copies(j, v);
   const copy_name kept = j.name(v.kept);
   platform::keep_copy(v.kept == 0 ? nullptr : kept.bytes, v.kept == 0 ? 0 : kept.length,
-                      j.table[v.kept].state != copy_state::unchecked);
+                      j.table[v.kept].state == copy_state::unchecked
+                          ? platform::copy_note::unchecked
+                          : platform::copy_note::none);
+  say_diffs_named_as_list(j);
   // A copy that could not go outranks one passed over: the sysop must act.
   const list_outcome passed = report_passed_over(j, v);
   if (refused.error_number == 0) return passed;
   return list_outcome{refused.error_number, locations::delete_losing_copy, refused.words, false};
+}
+
+// --- The diffs of the list ---------------------------------------------------
+
+// Each diff read to its end: whole where its commands read through to its
+// end, and dated by the header of the list it makes.
+void read_diffs(judgement& j) {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (j.table[day].state != copy_state::listed) continue;
+    const copy_name name = j.name(day);
+    uint32_t size = 0;
+    const platform::file_handle handle =
+        platform::open_input(name.bytes, &size, locations::open_copy);
+    diff_check check{};
+    uint16_t n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_header);
+    check.feed(j.work, n);
+    while (n == j.work_size) {
+      n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_body);
+      check.feed(j.work, n);
+    }
+    platform::close_file(handle, locations::close_copy);
+    j.table[day].state = check.whole() ? copy_state::whole : copy_state::damaged;
+    note_date(&j.table, day, check.new_header_day());
+  }
+}
+
+void name_left_diffs(const judgement& j, const kept_list& kept) {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    const copy_fate fate = diff_fate(j.table, day, kept);
+    if (fate == copy_fate::passed_over || fate == copy_fate::unclear) {
+      platform::pass_over_copy(
+          platform::passed_copy{j.name(day).bytes, note_of(j.table[day].state, fate), false, 0, 0});
+    }
+  }
+}
+
+// The diffs applied go, oldest first by their names.
+platform::refused_deletion delete_applied_diffs(judgement& j, const kept_list& kept) {
+  platform::refused_deletion first{};
+  for (;;) {
+    uint16_t oldest = 0;
+    for (uint16_t day = first_day; day <= last_day; ++day) {
+      if (diff_fate(j.table, day, kept) != copy_fate::deleted) continue;
+      if (oldest == 0 || newer(oldest, day)) oldest = day;
+    }
+    if (oldest == 0) return first;
+    const copy_state state = j.table[oldest].state;
+    const platform::copy_note why = state == copy_state::whole ? platform::copy_note::applied
+                                                               : note_of(state, copy_fate::deleted);
+    const copy_name name = j.name(oldest);
+    const platform::refused_deletion refused =
+        platform::delete_copy(name.bytes, name.length, why, locations::delete_losing_copy);
+    if (first.error_number == 0) first = refused;
+    j.table[oldest].state = copy_state::gone;
+  }
 }
 
 }  // namespace
@@ -281,7 +354,8 @@ void consider_line(copy_table* table, text line) {
   if (day != 0) (*table)[day].state = copy_state::listed;
 }
 
-list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, uint16_t size) {
+list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, uint16_t size,
+                       kept_list* kept) {
   judgement j{list, *table, buffer, size};
   drop_missing_copies(j);
   if (platform::check_copies()) {
@@ -290,5 +364,34 @@ list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, u
   }
   verdict v = judge(j.table);
   for (; v.to_read != 0; v = judge(j.table)) read_copy(j, v.to_read, reading::body);
-  return act(j, v);
+  const list_outcome outcome = act(j, v);
+  *kept =
+      kept_list{v.refusal == 0 ? v.kept : uint16_t{0}, j.table[v.kept].stamp, j.table.base_year};
+  return outcome;
+}
+
+list_outcome end_diffs(copy_table* table, const list_name& diffs, const list_name& list,
+                       const kept_list& kept, char* buffer, uint16_t size) {
+  judgement j{diffs, *table, buffer, size};
+  table->base_year = kept.base_year;
+  drop_missing_copies(j);
+  read_diffs(j);
+  name_left_diffs(j, kept);
+  const platform::refused_deletion refused = delete_applied_diffs(j, kept);
+  bool any_passed = false;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    const copy_fate fate = diff_fate(j.table, day, kept);
+    if (fate == copy_fate::kept) {
+      const copy_name name = j.name(day);
+      platform::keep_copy(name.bytes, name.length, platform::copy_note::not_applied);
+    }
+    any_passed = any_passed || fate == copy_fate::passed_over || fate == copy_fate::unclear;
+  }
+  if (refused.error_number != 0) {
+    return list_outcome{refused.error_number, locations::delete_losing_copy, refused.words, false};
+  }
+  if (!any_passed) return list_outcome{};
+  const copy_name kept_name(list, kept.day);
+  return list_outcome{error_numbers::copy_passed_over, locations::copy_passed_over,
+                      platform::copies_passed_over(kept_name.bytes), false};
 }

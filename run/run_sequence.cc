@@ -69,7 +69,7 @@ void prune_phase() {
     add_list(named);
   }
   for (uint16_t i = 0; i < list_count; ++i) {
-    const list_outcome outcome = listing_pass(lists[i].list);
+    const list_outcome outcome = listing_pass(lists[i]);
     if (outcome.error_number == 0) continue;
     if (outcome.ends_run) fail_run(outcome.error_number, outcome.where, outcome.words);
     refuse_list(outcome.error_number, outcome.where, outcome.words);

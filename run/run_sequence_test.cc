@@ -75,10 +75,9 @@ TEST_F(RunSequence, TheCommandTailNamesTheListAndItsDiffs) {
   const std::vector<std::string> all = {"NODEDIFF.300", "NODEDIFF.310", "NODELIST.300",
                                         "NODELIST.310"};
   const row rows[] = {
-      {"the list and its diffs",
-       " NODELIST NODEDIFF",
-       0,
-       {"NODEDIFF.300", "NODEDIFF.310", "NODELIST.310"}},
+      // The diffs are no diffs at all (damaged), and not newer than the
+      // list kept: they go with its older copies.
+      {"the list and its diffs", " NODELIST NODEDIFF", 0, {"NODELIST.310"}},
       {"an option written as on Linux", " -q", 2, all},
       {"a switch after the list", " NODELIST /D", 2, all},
       {"the diffs named as the list", " NODELIST NODELIST", 2, all},

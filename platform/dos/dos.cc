@@ -224,7 +224,7 @@ void report_out(const char* text, uint16_t length) {
   text_screen::draw_report<video_bios>(text, length);
 }
 
-void keep_copy(const char*, uint16_t, bool) {}
+void keep_copy(const char*, uint16_t, copy_note) {}
 
 void explain_failure(const failure_words&) {}
 

@@ -119,13 +119,18 @@ bool check_copies() {
 
 // Each file of the day kept is named; a damaged case twin of it is left,
 // and not named as kept.
-void keep_copy(const char* name, uint16_t length, bool checked) {
+void keep_copy(const char* name, uint16_t length, copy_note why) {
   if (length == 0) return;
   for (const std::string& file : host::system::day_files(std::string(name, length))) {
-    if (!host::passed().has(file)) {
-      host::write_out(host::keeping_line(host::mode(), file, checked));
-    }
+    if (!host::passed().has(file)) host::write_out(host::keeping_line(host::mode(), file, why));
   }
+}
+
+// Said on standard output whatever the mode: the sysop named the wrong list.
+void diffs_named_as_list(const char* first) {
+  host::system::write_output("tarnsweep: " + host::folder_name(first) +
+                             " and its like are diffs, pruned only with their list: name "
+                             "them with -d after the list's -l\n");
 }
 
 // Said after the report, as every failure is; the copies by the names they

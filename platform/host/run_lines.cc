@@ -19,6 +19,10 @@ const char* note_words(platform::copy_note why) {
       return "not checked";
     case platform::copy_note::unclear_year:
       return "no list, its year unclear";
+    case platform::copy_note::applied:
+      return "applied";
+    case platform::copy_note::not_applied:
+      return "not yet applied";
     case platform::copy_note::none:
       break;
   }
@@ -30,12 +34,14 @@ const char* note_words(platform::copy_note why) {
 std::string deletion_line(const options& mode, const std::string& name, platform::copy_note why) {
   const std::string note =
       why == platform::copy_note::none ? "" : std::string(" (") + note_words(why) + ")";
+
   if (mode.dry_run) return "would delete " + name + note + "\n";
   return mode.verbose ? "deleted " + name + note + "\n" : "";
 }
 
-std::string keeping_line(const options& mode, const std::string& name, bool checked) {
-  const std::string note = checked ? "" : " (not checked)";
+std::string keeping_line(const options& mode, const std::string& name, platform::copy_note why) {
+  const std::string note =
+      why == platform::copy_note::none ? "" : std::string(" (") + note_words(why) + ")";
   if (mode.dry_run) return "would keep " + name + note + "\n";
   return mode.verbose ? "kept " + name + note + "\n" : "";
 }

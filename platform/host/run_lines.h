@@ -16,9 +16,10 @@ namespace host {
 // brackets where there is a note ("deleted nodelist.352 (no list)"), and its
 // line feed; "" where the run shows neither.
 std::string deletion_line(const options& mode, const std::string& name, platform::copy_note why);
-// "kept NAME" or "would keep NAME", the same way; "(not checked)" after a
-// copy whose header gives no CRC.
-std::string keeping_line(const options& mode, const std::string& name, bool checked = true);
+// "kept NAME" or "would keep NAME", the same way, with why in brackets
+// where there is a note ("kept nodediff.359 (not yet applied)").
+std::string keeping_line(const options& mode, const std::string& name,
+                         platform::copy_note why = platform::copy_note::none);
 
 // "passed over NAME: damaged" (": no nodelist", ": not checked", ...) or,
 // in a dry run, "would pass over NAME: damaged", for a verbose or dry run;

@@ -1355,10 +1355,11 @@ TEST(HostProgram, DiffsAreNamedWithDashD) {
   };
   const std::set<std::string> all = {"nodelist.300", "nodelist.310", "fsxnet.300",
                                      "FSXNET.310",   "nodediff.310", "fsxdiff.310"};
-  const std::set<std::string> both_pruned = {"nodelist.310", "FSXNET.310", "nodediff.310",
-                                             "fsxdiff.310"};
-  const std::set<std::string> nodelist_pruned = {"nodelist.310", "fsxnet.300", "FSXNET.310",
-                                                 "nodediff.310", "fsxdiff.310"};
+  // The diffs here are no diffs at all (damaged), of the day of the list
+  // kept: each named one goes with its list's older copies.
+  const std::set<std::string> both_pruned = {"nodelist.310", "FSXNET.310"};
+  const std::set<std::string> nodelist_and_its_diffs_pruned = {"nodelist.310", "fsxnet.300",
+                                                               "FSXNET.310", "fsxdiff.310"};
   const std::string bad_name = "': 1 to 8 letters, digits or _ - $ ~ ! # % & @";
   const std::vector<std::string> eight_with_diffs = {
       "-l", "a",  "-d", "ad",       "-l", "b",  "-d", "bd",     "-l", "c",      "-d",
@@ -1374,8 +1375,8 @@ TEST(HostProgram, DiffsAreNamedWithDashD) {
        {"-l", "nodelist", "--diffs=NODEDIFF", "-l", "fsxnet"},
        0,
        "",
-       both_pruned},
-      {"without -l: NODELIST's", {"-d", "nodediff"}, 0, "", nodelist_pruned},
+       {"nodelist.310", "FSXNET.310", "fsxdiff.310"}},
+      {"without -l: NODELIST's", {"-d", "nodediff"}, 0, "", nodelist_and_its_diffs_pruned},
       {"before the first -l",
        {"-d", "nodediff", "-l", "nodelist"},
        2,
@@ -1410,7 +1411,11 @@ TEST(HostProgram, DiffsAreNamedWithDashD) {
        refused("invalid diffs name 'fsx.diff" + bad_name)},
       {"no name", {"-d"}, 2, refused("option requires an argument -- 'd'")},
       {"no name, long", {"--diffs"}, 2, refused("option '--diffs' requires an argument")},
-      {"eight lists, each with its diffs", eight_with_diffs, 0, "", both_pruned},
+      {"eight lists, each with its diffs",
+       eight_with_diffs,
+       0,
+       "",
+       {"nodelist.310", "FSXNET.310", "nodediff.310"}},
   };
   for (const diff_case& c : cases) {
     temp_folder t;

@@ -327,7 +327,7 @@ void report_out(const char* text, uint16_t length) {
 
 void explain_failure(const failure_words&) {}
 
-void keep_copy(const char* name, uint16_t length, bool) {
+void keep_copy(const char* name, uint16_t length, copy_note) {
   the_pc->kept.push_back(std::string(name, length));
 }
 

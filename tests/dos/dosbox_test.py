@@ -241,11 +241,14 @@ def a_list_named_on_the_command_line_prunes_its_copies_alone(build):
     # is the same list.
     runs += in_both_shells(build, files, names(["300", "310"]) + ["FSXNET.320", "FSXNET.TXT"],
                            command="TARNSWEP   fsxnet  ")
-    # A second word names the list's diffs: the list is pruned as before.
+    # A second word names the list's diffs: the list is pruned as before,
+    # then the diffs it has been made from go (300, 310: applied; 303: no
+    # diff at all, older) and the one the next list is made from stays.
     files = copies("300", "310")
-    for day in ("300", "310"):
-        files["NODEDIFF." + day] = b"diff\r\n"
-    runs += in_both_shells(build, files, ["NODEDIFF.300", "NODEDIFF.310", "NODELIST.310"],
+    diff = b";A old list\r\nD1\r\nA1\r\n;A new list\r\n"
+    files.update({"NODEDIFF.300": diff, "NODEDIFF.303": b"diff\r\n", "NODEDIFF.310": diff,
+                  "NODEDIFF.317": diff})
+    runs += in_both_shells(build, files, ["NODEDIFF.317", "NODELIST.310"],
                            command="TARNSWEP NODELIST NODEDIFF")
     return runs
 
