@@ -117,7 +117,7 @@ text diff_check::new_header_line() const {
 bool second_line_is_command(const char* block, uint16_t length) {
   uint16_t i = 0;
   while (i < length && block[i] != '\n') ++i;
-  if (length - i < 3) return false;
+  if (i + 3 > length) return false;
   const char letter = block[i + 1], digit = block[i + 2];
   return (letter == 'A' || letter == 'C' || letter == 'D') && digit >= '1' && digit <= '9';
 }

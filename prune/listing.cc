@@ -151,10 +151,10 @@ listing_command::listing_command(const list_name& list) {
 
 namespace {
 
-// One listing: of the list's copies, or, where kept is given, of the
-// diffs of the list kept.
+// One listing: of the list's copies, noting the copy kept in *kept; or,
+// where of_diffs, of the diffs of the list *kept.
 list_outcome one_listing(const list_name& name, copy_table* table, const pruned_list& pair,
-                         const kept_list* diffs_of, kept_list* kept) {
+                         bool of_diffs, kept_list* kept) {
   remove_stale_listing();
   uint32_t size = 0;
   const listing_command command(name);
@@ -184,9 +184,8 @@ list_outcome one_listing(const list_name& name, copy_table* table, const pruned_
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,
                             locations::delete_listing);
-  if (diffs_of != nullptr) {
-    return end_diffs(table, name, pair.list, *diffs_of, reader.storage(),
-                     line_reader::storage_size);
+  if (of_diffs) {
+    return end_diffs(table, name, pair.list, *kept, reader.storage(), line_reader::storage_size);
   }
   return end_lines(table, name, reader.storage(), line_reader::storage_size, kept);
 }
@@ -196,9 +195,9 @@ list_outcome one_listing(const list_name& name, copy_table* table, const pruned_
 list_outcome listing_pass(const pruned_list& pair) {
   copy_table table;
   kept_list kept{};
-  const list_outcome outcome = one_listing(pair.list, &table, pair, nullptr, &kept);
+  const list_outcome outcome = one_listing(pair.list, &table, pair, false, &kept);
   // Where no whole list is kept, no diff is deleted: its listing is not made.
   if (outcome.ends_run || pair.diffs.length == 0 || kept.day == 0) return outcome;
-  const list_outcome diffs = one_listing(pair.diffs, &table, pair, &kept, nullptr);
+  const list_outcome diffs = one_listing(pair.diffs, &table, pair, true, &kept);
   return diffs.ends_run || outcome.error_number == 0 ? diffs : outcome;
 }
