@@ -170,6 +170,8 @@ verdict judge(const copy_table& t) {
 copy_fate diff_fate(const copy_table& t, uint16_t day, const kept_list& list) {
   const copy_row& row = t[day];
   if (row.state == copy_state::unlisted || row.state == copy_state::gone) return copy_fate::none;
+  // Where no whole list was kept, no diff goes.
+  if (list.day == 0) return copy_fate::none;
   const uint16_t distance = day > list.day ? day - list.day : list.day - day;
   const bool dated = row.stamp != 0 && list.stamp != 0;
   const copy_fate left = row.state == copy_state::empty ? copy_fate::none : copy_fate::passed_over;

@@ -168,3 +168,46 @@ TEST(Judge, DecidesFromTheTableAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The diffs of a list, each against the list kept: nodelist.352 of 2024.
+TEST(Judge, DiffsGoOnceTheirListIsKept) {
+  struct diff_row {
+    const char* name;
+    copy state;
+    copy_fate fate;
+  };
+  const diff_row rows[] = {
+      {"a diff that made the list kept has been applied", whole(352, 2024), copy_fate::deleted},
+      {"an older one too", whole(345, 2024), copy_fate::deleted},
+      {"a newer one makes the next list", whole(359, 2024), copy_fate::kept},
+      {"the headers' dates decide where both are dated", whole(3, 2025), copy_fate::kept},
+      {"an undated one goes by its name", whole(300), copy_fate::deleted},
+      {"an undated newer one is kept by its name", whole(355), copy_fate::kept},
+      {"a damaged older one goes", damaged(340), copy_fate::deleted},
+      {"a damaged newer one is left and named", damaged(359), copy_fate::passed_over},
+      {"one 100 to 265 days away by names is left and named", whole(200), copy_fate::unclear},
+      {"an empty newer one is left without a word", empty(359), copy_fate::none},
+      {"an empty older one goes", empty(340), copy_fate::deleted},
+  };
+  copy_table list{};
+  list[352].state = copy_state::whole;
+  note_date(&list, 352, header_date{2024, 352, 0});
+  const kept_list kept{352, list[352].stamp, list.base_year};
+  for (const diff_row& r : rows) {
+    copy_table diffs{};
+    diffs.base_year = kept.base_year;
+    diffs[r.state.day].state = r.state.state;
+    note_date(&diffs, r.state.day, header_date{r.state.year, r.state.header_day, 0});
+    EXPECT_EQ(static_cast<int>(diff_fate(diffs, r.state.day, kept)), static_cast<int>(r.fate))
+        << r.name;
+  }
+  // Where no list was kept, no diff goes.
+  copy_table diffs{};
+  diffs[300].state = copy_state::whole;
+  EXPECT_EQ(static_cast<int>(diff_fate(diffs, 300, kept_list{0, 0, 0})),
+            static_cast<int>(copy_fate::none));
+}
+
+}  // namespace

@@ -30,6 +30,13 @@ struct file {
   std::string name, bytes;
 };
 
+// A whole diff that makes the list of a day from the one before it.
+std::string diff_to(int day) {
+  const std::string from = made_nodelist(day - 7), to = made_nodelist(day);
+  return from.substr(0, from.find('\n') + 1) + "D1\r\nA1\r\n" + to.substr(0, to.find('\n') + 1) +
+         "\x1a";
+}
+
 struct host_case {
   const char* name;
   std::vector<file> files;
@@ -128,9 +135,46 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        "deleted nodelist.050\nkept nodelist.160\n",
        "",
        {"nodelist.160"}},
+      {"an older web page goes with the older copies, and says why",
+       {{"nodelist.345", html}, {"nodelist.352", made_nodelist(352)}},
+       {"-qv"},
+       0,
+       "deleted nodelist.345 (no list)\nkept nodelist.352\n",
+       "",
+       {"nodelist.352"}},
+      {"the diffs of the list: the applied go, the one the next list is made from stays",
+       {{"nodelist.352", made_nodelist(352)},
+        {"nodelist.359", made_nodelist(359)},
+        {"nodediff.352", diff_to(352)},
+        {"nodediff.359", diff_to(359)},
+        {"nodediff.366", diff_to(366)}},
+       {"-qv", "-d", "nodediff"},
+       0,
+       "deleted nodelist.352\nkept nodelist.359\ndeleted nodediff.352 (applied)\n"
+       "deleted nodediff.359 (applied)\nkept nodediff.366 (not yet applied)\n",
+       "",
+       {"nodelist.359", "nodediff.366"}},
+      {"without -d the diffs are never touched",
+       {{"nodelist.352", made_nodelist(352)},
+        {"nodelist.359", made_nodelist(359)},
+        {"nodediff.352", diff_to(352)}},
+       {"-qv"},
+       0,
+       "deleted nodelist.352\nkept nodelist.359\n",
+       "",
+       {"nodelist.359", "nodediff.352"}},
+      {"diffs named as a list are left, with one line that says how to name them",
+       {{"nodediff.352", diff_to(352)}, {"nodediff.359", diff_to(359)}},
+       {"-q", "-l", "nodediff"},
+       0,
+       "tarnsweep: nodediff.352 and its like are diffs, pruned only with their list: name them "
+       "with -d after the list's -l\n",
+       "",
+       {"nodediff.352", "nodediff.359"}},
   };
   for (const host_case& c : cases) {
     temp_folder t;
+    SCOPED_TRACE(c.name);
     for (const file& f : c.files) t.write(f.name, f.bytes);
     std::vector<std::string> argv = {TARNSWEEP_BIN};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
