@@ -3,11 +3,13 @@
 // standard error that names it and the copy kept, and --no-check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/bitwise_crc16.h"
+#include "tests/nightly.h"
 #include "tests/nodelist_maker.h"
 #include "tests/process.h"
 #include "tests/temp_folder.h"
@@ -191,6 +193,35 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
     }
     EXPECT_EQ(t.names(), c.left) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A few months of nights across a turn of the year, as cron runs
+// "tarnsweep -q -d nodediff" in the folder (tests/nightly.h), with
+// COMSPEC unset, as a sysop's cron has it.
+TEST(HostNightly, AFewMonthsOfDailyListsAcrossATurnOfTheYear) {
+  temp_folder t;
+  nightly::folder folder("nodelist", "nodediff", 7);
+  int nights = 0;
+  for (nightly::date night{2024, 300}; night.year < 2025 || night.day < 30;
+       night = nightly::next(night), ++nights) {
+    folder.arrive(night);
+    for (const auto& [name, file] : folder.files()) {
+      if (!std::filesystem::exists(name)) t.write(name, file.bytes());
+    }
+    const process_result r = run_process({TARNSWEEP_BIN, "-q", "-d", "nodediff"}, {});
+    const std::set<std::string> left_set = t.names();
+    const std::vector<std::string> left(left_set.begin(), left_set.end());
+    ASSERT_EQ(left, folder.expected_left()) << "night " << night.year << "/" << night.day;
+    ASSERT_EQ(r.exit_code, folder.expected_code())
+        << "night " << night.year << "/" << night.day << "\n"
+        << r.err;
+    folder.keep_only(left);
+  }
+  EXPECT_GT(nights, 90);
 }
 
 }  // namespace

@@ -391,6 +391,50 @@ def a_daily_loop_over_the_turn_of_the_year(build):
     return runs
 
 
+def three_weeks_of_nights_with_failed_downloads_and_diffs(build):
+    # Nightly "TARNSWEP NODELIST NODEDIFF" over three weeks across a turn of
+    # the year: most nights a whole list and its diff come, some nights the
+    # download fails (cut short, a web page) or nothing comes. After each
+    # night: the newest whole list, what came after it, the diffs not yet
+    # applied; 82 only where something after the list kept is amiss.
+    nights = [(2024, d) for d in range(352, 367)] + [(2025, d) for d in range(1, 8)]
+    kinds = "wwcwwwpwwnwwwcwwwwnpww"
+    files, lines, folder, expected, kept = {}, [], {}, [], None
+    for (year, day), kind in zip(nights, kinds):
+        stage = "%02d%03d" % (year % 100, day)
+        if kind != "n":
+            whole = nodelist(build, day, year)
+            before = nodelist(build, day - 1 if day > 1 else 1, year)
+            head = lambda b: b[:b.index(b"\n") + 1]
+            data = {"w": whole, "c": whole[:len(whole) // 2],
+                    "p": b"<html><body>404 Not Found</body></html>\r\n"}[kind]
+            files["L%s.LST" % stage] = data
+            files["D%s.DIF" % stage] = head(before) + b"D1\r\nA1\r\n" + head(whole) + b"\x1a"
+            lines += ["copy L%s.LST NODELIST.%03d > NUL" % (stage, day),
+                      "copy D%s.DIF NODEDIFF.%03d > NUL" % (stage, day)]
+            folder["NODELIST.%03d" % day] = (kind, (year, day))
+            folder["NODEDIFF.%03d" % day] = ("d", (year, day))
+            if kind == "w":
+                kept = (year, day)
+        lines += ["TARNSWEP NODELIST NODEDIFF > NUL", "call CODE.BAT", "type EXIT.TXT >> CODES.TXT",
+                  "dir /b NODE*.* >> LEFT.TXT", "echo --- >> LEFT.TXT"]
+        left = sorted(n for n, (k, came) in folder.items()
+                      if came > kept or (k == "w" and came == kept))
+        code = "82" if any(came > kept and k in "cp" for k, came in folder.values()) else "0"
+        expected.append((left, code))
+        folder = {n: folder[n] for n in left}
+    runs = []
+    for shell, comspec in SHELLS:
+        run = Run(build, files, "\r\n".join(lines), comspec=comspec)
+        listed = (run.read("LEFT.TXT") or "").replace("\r", "").split("---\n")
+        codes = (run.read("CODES.TXT") or "").split()
+        for night, ((left, code), seen) in enumerate(zip(expected, listed)):
+            expect_equal(sorted(seen.split()), left, "%s: night %d: files left" % (shell, night))
+        expect_equal(codes, [code for _, code in expected], "%s: exit codes" % shell)
+        runs.append(run)
+    return runs
+
+
 def without_comspec_reports_error_5(build):
     run = Run(build, copies("300", "310"), "set COMSPEC=\r\nTARNSWEP", comspec=None)
     expect_equal(run.screen.rows[:11], BANNER + ["", report(5, "run_listing_command")], "screen")
@@ -664,6 +708,7 @@ SCENARIOS = [
     an_empty_folder_is_done,
     dircmd_never_reaches_dir,
     a_daily_loop_over_the_turn_of_the_year,
+    three_weeks_of_nights_with_failed_downloads_and_diffs,
     without_comspec_reports_error_5,
     an_empty_listing_reports_62_and_stays,
     a_command_tail_gets_the_usage_and_touches_nothing,
