@@ -41,6 +41,15 @@ class temp_folder {
     chmod(script.c_str(), 0755);
     return script;
   }
+  // The text with each "{here}" made the current folder's path, as the
+  // program's plain lines name the folder they were written in.
+  static std::string placed(std::string text) {
+    const std::string here = std::filesystem::current_path().string();
+    for (size_t at = 0; (at = text.find("{here}", at)) != std::string::npos; at += here.size()) {
+      text.replace(at, 6, here);
+    }
+    return text;
+  }
   static std::string read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

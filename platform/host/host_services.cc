@@ -21,6 +21,29 @@ passed_over the_passed;
 // The first failed write to standard output; 0 while there is none.
 uint32_t output_error = 0;
 
+// The report just drawn, in a plain line's words, where standard error
+// did not get it; "" where it did.
+std::string report_unseen;
+
+// The report for a plain line written with it: "" where the screen's report
+// reaches standard error itself.
+std::string unseen(const std::string& report) {
+  return system::report_on_standard_error() ? "" : report_words(report);
+}
+
+// The words of a failure that names no file of the folder, whole; kept
+// until the run ends.
+platform::failure_words whole_words(const std::string& words) {
+  static std::string kept;
+  kept = words;
+  return platform::failure_words{nullptr, nullptr, kept.c_str()};
+}
+
+// The same, the folder first: "in /var/spool/nodelist: WORDS".
+platform::failure_words folder_words(const std::string& words) {
+  return whole_words("in " + folder() + ": " + words);
+}
+
 // The name a copy stands under in the folder: of case twins, the first.
 std::string folder_name(const std::string& dos_name) {
   const std::vector<std::string> files = system::day_files(dos_name);
@@ -47,6 +70,19 @@ void write_out(const std::string& line) {
   if (e != 0 && output_error == 0) output_error = e;
 }
 
+std::string folder() {
+  const std::string path = system::current_folder();
+  return path.empty() ? "the current folder" : path;
+}
+
+std::string path_of(const std::string& name) {
+  const std::string path = system::current_folder();
+  if (path.empty()) return name;
+  // A drive's or the system's root ends in the separator already.
+  return path.back() == system::path_separator() ? path + name
+                                                 : path + system::path_separator() + name;
+}
+
 void refuse(uint16_t number, platform::location where, const char* action, const std::string& name,
             const std::string& reason) {
   fail_run(number, where, platform::failure_words{action, name.c_str(), reason.c_str()});
@@ -56,14 +92,53 @@ void fail(uint32_t e, platform::location where, const char* action, const std::s
   refuse(system::error_number(e), where, action, name, system::error_words(e));
 }
 
-platform::refused_deletion left_copy(uint16_t number, const std::string& name,
-                                     const std::string& reason) {
+void refuse_folder(uint16_t number, platform::location where, const char* action,
+                   const std::string& reason) {
+  fail_run(number, where,
+           whole_words(std::string("cannot ") + action + " " + folder() + ": " + reason));
+}
+
+void fail_folder(uint32_t e, platform::location where, const char* action) {
+  refuse_folder(system::error_number(e), where, action, system::error_words(e));
+}
+
+void refuse_running(uint16_t number, platform::location where, const std::string& program,
+                    const std::string& reason) {
+  fail_run(number, where, folder_words("cannot run " + program + ": " + reason));
+}
+
+void fail_running(uint32_t e, platform::location where, const std::string& program) {
+  refuse_running(system::error_number(e), where, program, system::error_words(e));
+}
+
+void lock_held(int seconds) {
+  refuse_folder(error_numbers::timed_out, wait_for_folder, "lock",
+                "another run has held it for " + seconds_words(seconds));
+}
+
+void go_on_without_lock(const std::string& reason) {
+  system::write_error(
+      failure_line({"lock", folder().c_str(), (reason + "; going on without a lock").c_str()}));
+}
+
+void report_drawn(const char* text, uint16_t length) {
+  report_unseen = unseen(std::string(text, length));
+}
+
+// The line goes to standard error as every failure's does, with the report
+// it will end with where the screen alone shows that report; the dry run's
+// says what the real run would meet.
+platform::refused_deletion left_copy(uint16_t number, platform::location where,
+                                     const std::string& name, const std::string& reason) {
+  const std::string path = path_of(name);
+  char drawn[report_capacity];
+  const std::string report = unseen(std::string(drawn, compose_report(number, where, drawn)));
   if (mode().dry_run) {
     write_out("would fail to delete " + name + ": " + reason + "\n");
-    system::write_error(
-        failure_line({nullptr, nullptr, (name + ": deleting it would fail: " + reason).c_str()}));
+    system::write_error(failure_line(
+        {nullptr, nullptr, ("would fail to delete " + path + ": " + reason).c_str()}, report));
   } else {
-    system::write_error(failure_line({"delete", name.c_str(), reason.c_str()}));
+    system::write_error(failure_line({"delete", path.c_str(), reason.c_str()}, report));
   }
   return platform::refused_deletion{number, {}};
 }
@@ -93,8 +168,16 @@ void teletype_out(uint8_t character) {
   if (!host::mode().quiet) host::system::draw(character);
 }
 
+// Words that name what was done and to which file name a file of the
+// folder, by its full path: the program's own and the host's alike.
 void explain_failure(const failure_words& words) {
-  host::system::write_error(host::failure_line(words));
+  if (words.action == nullptr || words.name == nullptr) {
+    host::system::write_error(host::failure_line(words, host::report_unseen));
+    return;
+  }
+  const std::string path = host::path_of(words.name);
+  host::system::write_error(
+      host::failure_line({words.action, path.c_str(), words.reason}, host::report_unseen));
 }
 
 // A run whose standard output could not be written has failed, as GNU's
@@ -103,8 +186,9 @@ void explain_failure(const failure_words& words) {
 void exit_program(uint8_t code) {
   host::system::flush_screen();
   if (host::output_error != 0) {
-    const std::string words = host::system::error_words(host::output_error);
-    explain_failure({"write", "standard output", words.c_str()});
+    const std::string words =
+        "cannot write standard output: " + host::system::error_words(host::output_error);
+    explain_failure({nullptr, nullptr, words.c_str()});
     if (code == 0) {
       code = host::system::disk_full(host::output_error) ? error_numbers::disk_full
                                                          : error_numbers::device_general_failure;
@@ -142,7 +226,7 @@ failure_words copies_too_far_apart(const unclear_groups& g) {
   reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
                                                      names[2].c_str(), names[3].c_str(),
                                                      g.fewest_days, g.most_days});
-  return failure_words{nullptr, nullptr, reason.c_str()};
+  return host::folder_words(reason);
 }
 
 // A damaged copy is named by the file the rule read.
@@ -162,13 +246,12 @@ failure_words copies_passed_over(const char* kept) {
       }
     }
   }
-  return host::passed().words(kept_name);
+  return host::folder_words(host::passed().reason(kept_name));
 }
 
 failure_words orders_disagree(const char* by_headers, const char* by_names) {
-  static std::string reason;
-  reason = host::orders_disagree_reason(host::folder_name(by_headers), host::folder_name(by_names));
-  return failure_words{nullptr, nullptr, reason.c_str()};
+  return host::folder_words(
+      host::orders_disagree_reason(host::folder_name(by_headers), host::folder_name(by_names)));
 }
 
 }  // namespace platform

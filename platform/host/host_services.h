@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locations.h"
 #include "platform/host/options.h"
 #include "platform/host/passed_over.h"
 #include "platform/platform.h"
@@ -29,19 +30,60 @@ passed_over& passed();
 // says so.
 void write_out(const std::string& line);
 
-// Ends the run with a failure by the program's own rule, in its own words.
+// Where a plain line finds the folder: its full path ("/var/spool/nodelist"),
+// or "the current folder" where the system cannot tell it; and a file of
+// it by its full path. A log that gathers the runs of several folders
+// tells them apart by these.
+std::string folder();
+std::string path_of(const std::string& name);
+
+// Ends the run with a failure by the program's own rule, in its own words,
+// the file of the folder named by its full path in the plain line.
 [[noreturn]] void refuse(uint16_t number, platform::location where, const char* action,
                          const std::string& name, const std::string& reason);
-// Ends the run with a system call that failed with the system's error code e.
+// Ends the run with a system call on a file of the folder that failed with
+// the system's error code e.
 [[noreturn]] void fail(uint32_t e, platform::location where, const char* action,
                        const std::string& name);
+// The same for the folder itself: "cannot list /var/spool/nodelist: ...".
+[[noreturn]] void refuse_folder(uint16_t number, platform::location where, const char* action,
+                                const std::string& reason);
+[[noreturn]] void fail_folder(uint32_t e, platform::location where, const char* action);
+// The same for a program the run starts in the folder (or would): "in
+// /var/spool/nodelist: cannot run /bin/dosshell: ...".
+[[noreturn]] void refuse_running(uint16_t number, platform::location where,
+                                 const std::string& program, const std::string& reason);
+[[noreturn]] void fail_running(uint32_t e, platform::location where, const std::string& program);
+
+// The wait for the folder's lock, which a host takes before the program
+// starts: numbered before the program's first step, and unlike every
+// location of the program, so that its report tells it apart.
+constexpr platform::location wait_for_folder = 0x00E8;
+constexpr bool unlike_every_location(platform::location where) {
+  for (const locations::named_location& l : locations::all) {
+    if (l.value == where) return false;
+  }
+  return true;
+}
+static_assert(unlike_every_location(wait_for_folder), "two call sites with one location");
+
+// Another run held the folder's lock for the whole wait: the run ends with
+// error 84, its report and its plain line.
+[[noreturn]] void lock_held(int seconds);
+// The folder's lock could not be had for another reason (a filesystem that
+// takes none): the run goes on without it, and says so.
+void go_on_without_lock(const std::string& reason);
+
+// Called by a host as it draws a failure report: a plain line written after
+// it names the report too, where the report does not reach standard error.
+void report_drawn(const char* text, uint16_t length);
 
 // A copy the system would not let go (read-only, access denied, in use,
-// gone meanwhile): its plain line is written now, and the run goes on; in a
-// dry run the plan says that the deletion would fail. The error number to
-// hand back.
-platform::refused_deletion left_copy(uint16_t number, const std::string& name,
-                                     const std::string& reason);
+// gone meanwhile), deleted at where: its plain line is written now, and the
+// run goes on; in a dry run the plan says that the deletion would fail. The
+// error number to hand back.
+platform::refused_deletion left_copy(uint16_t number, platform::location where,
+                                     const std::string& name, const std::string& reason);
 
 // The listing a host makes in memory, read through a handle that no file of
 // the system can have.
@@ -87,6 +129,15 @@ std::vector<std::string> day_files(const std::string& dos_name);
 
 // The name of the file the rule read last, as the folder gives it.
 std::string name_read();
+
+// The full path of the current folder; "" where the system cannot tell it.
+std::string current_folder();
+// What stands between a folder's path and the name of a file in it.
+char path_separator();
+
+// True where the failure report, drawn on the screen, reaches standard
+// error too, or what standard error shows: no log is apart from it.
+bool report_on_standard_error();
 
 // Ends the process with the exit code, writing nothing more.
 [[noreturn]] void end_process(uint8_t code);

@@ -19,9 +19,8 @@ bool passed_over::has(const std::string& name) const {
   return false;
 }
 
-platform::failure_words passed_over::words(const std::string& kept) {
-  reason_ = passed_over_reason(notes_, static_cast<int>(names_.size()), kept);
-  return platform::failure_words{nullptr, nullptr, reason_.c_str()};
+std::string passed_over::reason(const std::string& kept) const {
+  return passed_over_reason(notes_, static_cast<int>(names_.size()), kept);
 }
 
 }  // namespace host

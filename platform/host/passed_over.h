@@ -24,12 +24,11 @@ class passed_over {
   void clear() { *this = passed_over{}; }
   // The words of the failure: each copy passed over and the copy kept (by
   // the name it has; "" for none).
-  platform::failure_words words(const std::string& kept);
+  std::string reason(const std::string& kept) const;
 
  private:
   std::vector<std::string> names_;
   std::string notes_;
-  std::string reason_;
 };
 
 }  // namespace host

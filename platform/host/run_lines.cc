@@ -88,12 +88,30 @@ std::string orders_disagree_reason(const std::string& by_headers, const std::str
          "deleted; delete by hand the one you do not want";
 }
 
-std::string failure_line(const platform::failure_words& words) {
+std::string failure_line(const platform::failure_words& words, const std::string& report) {
   if (words.reason == nullptr) return "";
-  if (words.action == nullptr) return std::string("tarnsweep: ") + words.reason + "\n";
-  std::string line = std::string("tarnsweep: cannot ") + words.action;
+  std::string line = "tarnsweep: " + (report.empty() ? "" : report + ": ");
+  if (words.action == nullptr) return line + words.reason + "\n";
+  line += std::string("cannot ") + words.action;
   if (words.name != nullptr) line += std::string(" ") + words.name;
   return line + ": " + words.reason + "\n";
+}
+
+std::string report_words(const std::string& report) {
+  std::string words;
+  for (const char c : report) {
+    if (c != ' ') {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+std::string seconds_words(int seconds) {
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
 namespace {

@@ -40,8 +40,17 @@ std::string passed_over_reason(const std::string& notes, int count, const std::s
 std::string orders_disagree_reason(const std::string& by_headers, const std::string& by_names);
 
 // "tarnsweep: cannot ACTION NAME: REASON", with its line feed, or without an
-// action "tarnsweep: REASON"; "" for words that say nothing.
-std::string failure_line(const platform::failure_words& words);
+// action "tarnsweep: REASON"; "" for words that say nothing. Where report
+// is not empty it follows "tarnsweep: " ("tarnsweep: Error 75 at pgm-ctr:
+// 432: cannot delete ..."), for a log that gets the line without the screen.
+std::string failure_line(const platform::failure_words& words, const std::string& report = "");
+
+// The failure report as the plain line gives it, in one line's words: its
+// blanks single, none at either end ("Error 75 at pgm-ctr: 432").
+std::string report_words(const std::string& report);
+
+// "1 second", "60 seconds".
+std::string seconds_words(int seconds);
 
 // The groups of copies the rule cannot order, by the names given for them:
 // "nodelist.001 to nodelist.050 and nodelist.160 lie 110 to 160 days apart:

@@ -39,6 +39,14 @@ std::string diff_to(int day) {
          "\x1a";
 }
 
+// A whole list of a day of 2024 whose header states no date: the CRC,
+// which covers the lines after the header, still holds.
+std::string undated_nodelist(int day) {
+  std::string list = made_nodelist(day);
+  const std::string date = stated_date(2024, day);
+  return list.replace(list.find(date), date.size(), "no date");
+}
+
 struct host_case {
   const char* name;
   std::vector<file> files;
@@ -52,8 +60,8 @@ struct host_case {
 TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
   const std::string cut = cut_short_nodelist(359);
   const std::string html = "<html><body>404 Not Found</body></html>\r\n";
-  const std::string damaged =
-      "tarnsweep: " + damaged_words("nodelist.359", cut) + ": left it and kept nodelist.352\n";
+  const std::string damaged = "tarnsweep: in {here}: " + damaged_words("nodelist.359", cut) +
+                              ": left it and kept nodelist.352\n";
   const host_case cases[] = {
       {"-v names the copy passed over, the deleted and the kept",
        {{"nodelist.345", made_nodelist(345)},
@@ -86,7 +94,8 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        {"-qv"},
        82,
        "passed over NODELIST.359: no nodelist\nkept nodelist.352\n",
-       "tarnsweep: NODELIST.359 is no nodelist (its first line is no nodelist header): left it "
+       "tarnsweep: in {here}: NODELIST.359 is no nodelist (its first line is no nodelist header): "
+       "left it "
        "and kept nodelist.352\n",
        {"nodelist.352", "NODELIST.359"}},
       {"no copy whole: nothing is deleted",
@@ -94,7 +103,7 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        {"-q"},
        82,
        "",
-       "tarnsweep: " + damaged_words("nodelist.359", cut) + ", " +
+       "tarnsweep: in {here}: " + damaged_words("nodelist.359", cut) + ", " +
            damaged_words("nodelist.352", cut_short_nodelist(352)) +
            ": left them; no copy is whole, so nothing was deleted\n",
        {"nodelist.352", "nodelist.359"}},
@@ -119,7 +128,8 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        {"-qv"},
        82,
        "passed over NODELIST.359: damaged\ndeleted nodelist.352\nkept nodelist.359\n",
-       "tarnsweep: " + damaged_words("NODELIST.359", cut) + ": left it and kept nodelist.359\n",
+       "tarnsweep: in {here}: " + damaged_words("NODELIST.359", cut) +
+           ": left it and kept nodelist.359\n",
        {"nodelist.359", "NODELIST.359"}},
       {"case twins the other way round",
        {{"nodelist.352", made_nodelist(352)},
@@ -128,7 +138,8 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        {"-qv"},
        82,
        "passed over nodelist.359: damaged\ndeleted nodelist.352\nkept NODELIST.359\n",
-       "tarnsweep: " + damaged_words("nodelist.359", cut) + ": left it and kept NODELIST.359\n",
+       "tarnsweep: in {here}: " + damaged_words("nodelist.359", cut) +
+           ": left it and kept NODELIST.359\n",
        {"nodelist.359", "NODELIST.359"}},
       {"dated copies 110 apart: the newer is kept",
        {{"nodelist.050", made_nodelist(50)}, {"nodelist.160", made_nodelist(160)}},
@@ -144,9 +155,21 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        {"-qv"},
        82,
        "passed over NODELIST.100: no nodelist\ndeleted nodelist.093\nkept nodelist.100\n",
-       "tarnsweep: NODELIST.100 is no nodelist (its first line is no nodelist header): left it "
+       "tarnsweep: in {here}: NODELIST.100 is no nodelist (its first line is no nodelist header): "
+       "left it "
        "and kept nodelist.100\n",
        {"NODELIST.100", "nodelist.100"}},
+      {"an undated copy beside dated ones whose order the names contradict: nothing deleted",
+       {{"nodelist.096", made_nodelist(96, 2024)},
+        {"nodelist.003", made_nodelist(3, 2025)},
+        {"nodelist.050", undated_nodelist(50)}},
+       {"-qv"},
+       83,
+       "",
+       "tarnsweep: in {here}: nodelist.003 by the headers, nodelist.096 by the names: the "
+       "headers and the names disagree on the newest copy: nothing was deleted; delete by hand "
+       "the one you do not want\n",
+       {"nodelist.003", "nodelist.050", "nodelist.096"}},
       {"an older web page goes with the older copies, and says why",
        {{"nodelist.345", html}, {"nodelist.352", made_nodelist(352)}},
        {"-qv"},
@@ -194,12 +217,13 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
     EXPECT_EQ(r.out, c.out) << c.name;
     // The report comes first on standard error where there is no terminal;
-    // the plain line is the last line.
-    if (c.err.empty()) {
+    // the plain line is the last line, and names the folder.
+    const std::string err = temp_folder::placed(c.err);
+    if (err.empty()) {
       EXPECT_EQ(r.err, "") << c.name;
     } else {
-      ASSERT_GE(r.err.size(), c.err.size()) << c.name << "\n" << r.err;
-      EXPECT_EQ(r.err.substr(r.err.size() - c.err.size()), c.err) << c.name;
+      ASSERT_GE(r.err.size(), err.size()) << c.name << "\n" << r.err;
+      EXPECT_EQ(r.err.substr(r.err.size() - err.size()), err) << c.name;
     }
     EXPECT_EQ(t.names(), c.left) << c.name;
   }

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "base/locations.h"
+#include "platform/host/host_services.h"
 #include "tests/process.h"
 #include "tests/report_text.h"
 #include "tests/temp_folder.h"
@@ -80,8 +81,10 @@ const std::string version =
     "\nCopyright (C) 2026 the TARNSWEEP authors.\n" +
     "TARNSWEEP is free: you may copy it and share it with anyone, as long as it\n" +
     "is passed on unchanged and without charge.\n";
+// "{here}" stands for the folder the run is in (temp_folder::placed).
 const std::string no_interpreter =
-    "tarnsweep: cannot run the command interpreter: COMSPEC is set but names no program\n";
+    "tarnsweep: in {here}: cannot run the command interpreter: COMSPEC is set but names no "
+    "program\n";
 const std::string would =
     "would delete nodelist.300\nwould delete nodelist.310\n"
     "would keep NODELIST.005\n";
@@ -105,10 +108,12 @@ TEST(HostProgram, CommandLineAndOutput) {
        .comspec = "",
        .err = plain(banner) + report5 + "\n" + no_interpreter,
        .exit_code = 5},
+      // Standard error, apart from the terminal, gets the report in its line.
       {.name = "on a terminal the report is followed by a line break, the reason on standard error",
        .terminal = true,
        .comspec = "",
-       .err = no_interpreter,
+       .err = "tarnsweep: Error 5 at pgm-ctr: " + std::to_string(locations::run_listing_command) +
+              ": " + no_interpreter.substr(std::string("tarnsweep: ").size()),
        .rows = with(with(with(banner, ""), report5), ""),
        .exit_code = 5},
       {.name = "quiet", .args = {"-q"}, .pruned = true},
@@ -189,7 +194,7 @@ TEST(HostProgram, CommandLineAndOutput) {
     } else {
       EXPECT_EQ(r.out, c.out) << c.name;
     }
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.err, temp_folder::placed(c.err)) << c.name;
     // No carriage return and no escape code reach a log.
     if (!c.terminal) {
       EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos) << c.name;
@@ -238,6 +243,9 @@ TEST(HostProgram, OnlyAKnownTerminalGetsAnEscapeCode) {
 
 // The copy is left, every other one goes, and the run ends 75; the dry run
 // shows the whole plan, says what the real run would meet, and ends alike.
+// The screen is a terminal: the plain line on standard error names the
+// report, which a log of standard error would not get otherwise, and the
+// copy by its full path.
 TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
   for (const char* option : {"-v", "-n"}) {
     temp_folder t;
@@ -258,11 +266,35 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
                     "(its owner may not write it)\nwould keep nodelist.320\n"
                   : "deleted nodelist.300\nkept nodelist.320\n")
         << option;
+    EXPECT_EQ(r.err,
+              "tarnsweep: Error 75 at pgm-ctr: " + std::to_string(locations::delete_losing_copy) +
+                  (dry ? ": would fail to delete " : ": cannot delete ") + t.path() +
+                  "/nodelist.310: read-only (its owner may not write it)\n")
+        << option;
     EXPECT_EQ(t.names(),
               dry ? (std::set<std::string>{"nodelist.300", "nodelist.310", "nodelist.320"})
                   : (std::set<std::string>{"nodelist.310", "nodelist.320"}))
         << option;
   }
+}
+
+// Where standard error is the terminal itself, the report stands there
+// already: the plain line under it does not say it again.
+TEST(HostProgram, WhereStandardErrorIsTheTerminalItsLineNamesNoReport) {
+  temp_folder t;
+  t.write("nodelist.300");
+  t.write("nodelist.310");
+  chmod("nodelist.300", 0444);
+  const process_result r =
+      run_process({TARNSWEEP_BIN, "-q"}, {}, true, [] { dup2(STDIN_FILENO, STDERR_FILENO); });
+  EXPECT_EQ(r.exit_code, 75);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(
+      terminal_rows(r.terminal),
+      (std::vector<std::string>{"tarnsweep: cannot delete " + t.path() +
+                                    "/nodelist.300: read-only (its owner may not write it)",
+                                "", report_text(75, locations::delete_losing_copy) + " ", ""}))
+      << r.terminal;
 }
 
 // Copies too far apart to order: one plain line names them, the dry run
@@ -276,8 +308,8 @@ TEST(HostProgram, CopiesTooFarApartAreNamedAndKept) {
     const process_result r =
         run_process({TARNSWEEP_BIN, option}, {std::string("COMSPEC=") + DOSSHELL_BIN});
     EXPECT_EQ(r.exit_code, 80) << option;
-    EXPECT_NE(r.err.find("tarnsweep: nodelist.050 and NODELIST.160 lie 110 days apart: "
-                         "nothing deleted\n"),
+    EXPECT_NE(r.err.find("tarnsweep: in " + t.path() +
+                         ": nodelist.050 and NODELIST.160 lie 110 days apart: nothing deleted\n"),
               std::string::npos)
         << option << "\n"
         << r.err;
@@ -296,8 +328,8 @@ TEST(HostProgram, CopiesTooFarApartAreNamedByGroupAfterTheReport) {
   }
   const process_result r = run_process({TARNSWEEP_BIN, "-q"}, {});
   EXPECT_EQ(r.exit_code, 80);
-  EXPECT_EQ(r.err, report_text(80, locations::order_copies) +
-                       " \ntarnsweep: nodelist.001 to nodelist.050 and NODELIST.160 to "
+  EXPECT_EQ(r.err, report_text(80, locations::order_copies) + " \ntarnsweep: in " + t.path() +
+                       ": nodelist.001 to nodelist.050 and NODELIST.160 to "
                        "nodelist.174 lie 110 to 173 days apart: nothing deleted\n");
 }
 
@@ -804,17 +836,29 @@ TEST(HostProgram, TheDryRunKeepsTheImmutableAndAppendOnlyFlags) {
 }
 
 // The listing is made in memory, so a dry run needs no more than to read
-// the here; the real run meets the here's permission at its first
-// deletion, and the dry run stops there too.
+// the folder; the real run meets the folder's permission at each deletion,
+// and the dry run shows its whole plan, each deletion as what the real run
+// would meet, and ends as the real run does.
 TEST(HostProgram, TheDryRunWorksInAFolderItsUserMayOnlyRead) {
   if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user, which needs root";
   temp_folder t;
   t.write("nodelist.300");
   ASSERT_EQ(chmod(".", 0755), 0);
-  const process_result r = run_process({reachable(TARNSWEEP_BIN), "-n"}, {}, false, become_nobody);
+  process_result r = run_process({reachable(TARNSWEEP_BIN), "-n"}, {}, false, become_nobody);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "would keep nodelist.300\n");
   t.write("nodelist.310");
+  t.write("nodelist.320");
+  r = run_process({reachable(TARNSWEEP_BIN), "-qn"}, {}, false, become_nobody);
+  EXPECT_EQ(r.exit_code, 75) << r.err;
+  EXPECT_EQ(r.out,
+            "would fail to delete nodelist.300: Permission denied\n"
+            "would fail to delete nodelist.310: Permission denied\n"
+            "would keep nodelist.320\n");
+  EXPECT_EQ(r.err, "tarnsweep: would fail to delete " + t.path() +
+                       "/nodelist.300: Permission denied\ntarnsweep: would fail to delete " +
+                       t.path() + "/nodelist.310: Permission denied\n" +
+                       report_text(75, locations::delete_losing_copy) + " \n");
   expect_dry_run_stops_like_the_real_run(become_nobody, "a folder only root may write", false);
 }
 
@@ -877,19 +921,23 @@ TEST(HostProgram, AFailureIsExplainedInOnePlainLine) {
       temp_folder::write_script("empty-listing", "#!/bin/sh\n: > 'newestnl.$$$'\n");
   const explained_case cases[] = {
       {"a read-only copy", [] { chmod("nodelist.300", 0444); }, DOSSHELL_BIN, false, 75,
-       "tarnsweep: cannot delete nodelist.300: read-only (its owner may not write it)"},
+       "tarnsweep: cannot delete {here}/nodelist.300: read-only (its owner may not write it)"},
       {"a COMSPEC that names no program", nullptr, "/usr/bin/no-such-interpreter", false, 53,
-       "tarnsweep: cannot run /usr/bin/no-such-interpreter: No such file or directory"},
+       "tarnsweep: in {here}: cannot run /usr/bin/no-such-interpreter: No such file or "
+       "directory"},
       {"an interpreter that writes no listing", nullptr, "/bin/true", false, 53,
-       "tarnsweep: cannot open newestnl.$$$: no such file: the command interpreter /bin/true "
+       "tarnsweep: cannot open {here}/newestnl.$$$: no such file: the command interpreter "
+       "/bin/true "
        "wrote none"},
       {"an empty listing", nullptr, empty_listing.c_str(), false, 62,
-       "tarnsweep: cannot read newestnl.$$$: it is empty; the command interpreter wrote no line"},
+       "tarnsweep: cannot read {here}/newestnl.$$$: it is empty; the command interpreter wrote "
+       "no line"},
       {"copies too far apart", [] { temp_folder::write("nodelist.160"); }, DOSSHELL_BIN, false, 80,
-       "tarnsweep: nodelist.050 and nodelist.160 lie 110 days apart: nothing deleted"},
+       "tarnsweep: in {here}: nodelist.050 and nodelist.160 lie 110 days apart: nothing "
+       "deleted"},
       // The listing is made in memory: the first deletion is what fails.
       {"a folder that cannot be written", nullptr, nullptr, true, 75,
-       "tarnsweep: cannot delete nodelist.300: Permission denied"},
+       "tarnsweep: cannot delete {here}/nodelist.300: Permission denied"},
   };
   for (const explained_case& c : cases) {
     if (c.as_nobody && geteuid() != 0) continue;  // root alone can be another user
@@ -911,7 +959,8 @@ TEST(HostProgram, AFailureIsExplainedInOnePlainLine) {
     for (const std::string& row : terminal_rows(r.err)) {
       if (row.rfind("tarnsweep: ", 0) == 0) plain_lines.push_back(row);
     }
-    EXPECT_EQ(plain_lines, std::vector<std::string>{c.line}) << c.name << "\n" << r.err;
+    EXPECT_EQ(plain_lines, std::vector<std::string>{temp_folder::placed(c.line)}) << c.name << "\n"
+                                                                                  << r.err;
     EXPECT_NE(r.err.find("Error " + std::to_string(c.exit_code) + "  at pgm-ctr: "),
               std::string::npos)
         << c.name << ": the report still shows";
@@ -974,7 +1023,8 @@ TEST(HostProgram, NothingAtTheListingsNameIsWrittenThroughOrWaitedOn) {
         EXPECT_EQ(names.count("newestnl.$$$"), 0u) << what;
         EXPECT_EQ(names.count("nodelist.310"), 1u) << what;
         if (expected == 85) {
-          EXPECT_NE(r.err.find("tarnsweep: cannot run " + std::string(i.comspec) +
+          EXPECT_NE(r.err.find("tarnsweep: in " + temp_folder::placed("{here}") + ": cannot run " +
+                               std::string(i.comspec) +
                                ": the folder is shared: an interpreter would write the listing "
                                "where another user can redirect it; unset COMSPEC\n"),
                     std::string::npos)
@@ -1102,7 +1152,9 @@ TEST(HostProgram, WaitsAreBounded) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   process_result r = run_process({TARNSWEEP_BIN, "-q"}, {wait});
   EXPECT_EQ(r.exit_code, 84);
-  EXPECT_EQ(r.err, "tarnsweep: cannot lock the folder: another run has held it for 1 seconds\n");
+  // The lock's failure is told as every failure is: its report, then its line.
+  EXPECT_EQ(r.err, report_text(84, host::wait_for_folder) + " \ntarnsweep: cannot lock " +
+                       t.path() + ": another run has held it for 1 second\n");
   close(held);
   EXPECT_EQ(t.names(), (std::set<std::string>{"nodelist.300", "nodelist.310"}));
 
@@ -1113,8 +1165,8 @@ TEST(HostProgram, WaitsAreBounded) {
   r = run_process({TARNSWEEP_BIN, "-q"}, {wait, "COMSPEC=" + hangs, "PATH=/usr/bin:/bin"});
   EXPECT_EQ(r.exit_code, 84);
   EXPECT_EQ(last_row(r.err), report_text(84, locations::run_listing_command) + " ");
-  EXPECT_NE(r.err.find("tarnsweep: cannot run " + hangs +
-                       ": it had not ended after 1 seconds, and was ended\n"),
+  EXPECT_NE(r.err.find("tarnsweep: in " + t.path() + ": cannot run " + hangs +
+                       ": it had not ended after 1 second, and was ended\n"),
             std::string::npos)
       << r.err;
   const int group = std::atoi(t.read("group").c_str());
@@ -1303,7 +1355,8 @@ TEST(HostProgram, ListsAreNamedWithDashL) {
        {"-l", "amiganet", "-l", "fsxnet"},
        80,
        report_text(80, locations::order_copies) +
-           " \ntarnsweep: amiganet.050 and amiganet.160 lie 110 days apart: nothing deleted\n",
+           " \ntarnsweep: in {here}: amiganet.050 and amiganet.160 lie 110 days apart: nothing "
+           "deleted\n",
        {"nodelist.300", "nodelist.310", "FSXNET.310", "amiganet.050", "amiganet.160"}},
       {"a name with a dot",
        {"-l", "fsx.net"},
@@ -1333,7 +1386,7 @@ TEST(HostProgram, ListsAreNamedWithDashL) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const process_result r = run_process(argv, {});
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.err, temp_folder::placed(c.err)) << c.name;
     EXPECT_EQ(t.names(), c.left) << c.name;
   }
 }

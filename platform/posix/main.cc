@@ -5,11 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "base/error_numbers.h"
 #include "platform/host/command_line.h"
 #include "platform/host/host_services.h"
 #include "platform/posix/posix.h"
@@ -23,8 +20,9 @@ namespace {
 // nothing left to delete; the lock goes with the process, and the
 // interpreter does not inherit it. It keeps apart two runs on one machine
 // only: a network filesystem may not pass it on. A run that waits longer
-// than the wait allows says so and ends with error 84, before the banner;
-// a folder whose filesystem takes no lock is pruned without one.
+// than the wait allows ends with error 84 before the banner, with its report
+// and its plain line as any failure; a folder whose filesystem takes no lock
+// is pruned without one.
 void on_alarm(int) {}
 
 // The folder's descriptor that holds the lock, open to the end of the run.
@@ -32,8 +30,7 @@ int folder_lock = -1;
 
 // A filesystem that takes no lock (or refuses it) does not stop the run.
 void go_on_without_lock(int e) {
-  std::fprintf(stderr, "tarnsweep: cannot lock the folder: %s; going on without a lock\n",
-               std::strerror(e));
+  host::go_on_without_lock(std::strerror(e));
 }
 
 void wait_for_folder() {
@@ -52,12 +49,7 @@ void wait_for_folder() {
   alarm(0);
   signal(SIGALRM, SIG_DFL);
   if (locked == 0) return;
-  if (e == EINTR) {
-    std::fprintf(stderr,
-                 "tarnsweep: cannot lock the folder: another run has held it for %d seconds\n",
-                 posix_host::wait_seconds());
-    std::exit(error_numbers::timed_out);
-  }
+  if (e == EINTR) host::lock_held(posix_host::wait_seconds());
   go_on_without_lock(e);
 }
 

@@ -9,12 +9,14 @@
 #include "platform/posix/posix.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,9 +51,11 @@ using platform::file_handle;
 using platform::location;
 
 using host::fail;
+using host::fail_running;
 using host::mode;
 using host::passed;
 using host::refuse;
+using host::refuse_running;
 using host::write_out;
 
 host_folder::view& here() {
@@ -232,18 +236,18 @@ void run_interpreter(const std::string& program, const char* text, location wher
     const std::string dir = slash == std::string::npos ? "." : program.substr(0, slash + 1);
     struct stat st;
     const bool folder_there = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    refuse(folder_there ? error_numbers::file_not_found : error_numbers::path_not_found, where,
-           "run", program, std::strerror(e));
+    refuse_running(folder_there ? error_numbers::file_not_found : error_numbers::path_not_found,
+                   where, program, std::strerror(e));
   }
-  if (e != 0) fail(e, where, "run", program);
+  if (e != 0) fail_running(e, where, program);
   if (!waited_for(pid)) {
     kill(-pid, SIGKILL);
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    refuse(error_numbers::timed_out, where, "run", program,
-           "it had not ended after " + std::to_string(posix_host::wait_seconds()) +
-               " seconds, and was ended");
+    refuse_running(error_numbers::timed_out, where, program,
+                   "it had not ended after " + host::seconds_words(posix_host::wait_seconds()) +
+                       ", and was ended");
   }
 }
 
@@ -356,6 +360,7 @@ namespace platform {
 
 void report_out(const char* text, uint16_t length) {
   flush_screen();
+  host::report_drawn(text, length);
   const screen& out = the_screen();
   // On a terminal the report stands below the cursor as on the PC's screen,
   // and a line break follows it so that the shell's prompt starts on a line
@@ -382,10 +387,10 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr) {
     here().forget();
-    if (here().error() != 0) fail(here().error(), run_where, "list", "the current folder");
+    if (here().error() != 0) host::fail_folder(here().error(), run_where, "list");
     std::string listing;
     if (!dir_command::listing_of(here(), command, &listing)) {
-      refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");
+      refuse_running(error_numbers::another_dos_error, run_where, command, "no dir command");
     }
     input.open = true;
     input.handle = memory_handle;
@@ -393,16 +398,16 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
     return input.listing.open(std::move(listing), size);
   }
   if (*comspec == '\0') {
-    refuse(error_numbers::no_comspec, run_where, "run", "the command interpreter",
-           "COMSPEC is set but names no program");
+    refuse_running(error_numbers::no_comspec, run_where, "the command interpreter",
+                   "COMSPEC is set but names no program");
   }
   // Another user could put a link or a FIFO at the listing's name between
   // its deletion and the interpreter's redirection: only the program's own
   // listing, in memory, is safe there.
   if (shared_folder()) {
-    refuse(error_numbers::shared_folder, run_where, "run", comspec,
-           "the folder is shared: an interpreter would write the listing where another user "
-           "can redirect it; unset COMSPEC");
+    refuse_running(error_numbers::shared_folder, run_where, comspec,
+                   "the folder is shared: an interpreter would write the listing where another "
+                   "user can redirect it; unset COMSPEC");
   }
   run_interpreter(comspec, command, run_where);
   // The listing is asked for by name alone; dosshell writes it under the
@@ -516,17 +521,17 @@ refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, l
   const std::string dos_name(name, length);
   const std::vector<host_folder::file*> files = copy_files(dos_name, true);
   if (files.empty()) {
-    return host::left_copy(error_numbers::file_not_found, dos_names::lower(dos_name),
+    return host::left_copy(error_numbers::file_not_found, where, dos_names::lower(dos_name),
                            "no such file");
   }
   refused_deletion first{};
   for (host_folder::file* f : files) {
     refused_deletion left{};
     if (read_only(*f)) {
-      left = host::left_copy(error_numbers::access_denied, f->name, read_only_words);
+      left = host::left_copy(error_numbers::access_denied, where, f->name, read_only_words);
     } else if (const int e = mode().dry_run ? would_remove(*f) : here().remove(*f)) {
       if (!refuses_one_file(e)) fail(e, where, "delete", f->name);
-      left = host::left_copy(posix_host::error_number(e), f->name, std::strerror(e));
+      left = host::left_copy(posix_host::error_number(e), where, f->name, std::strerror(e));
     } else {
       write_out(host::deletion_line(mode(), f->name, why));
     }
@@ -627,6 +632,21 @@ std::vector<std::string> day_files(const std::string& dos_name) {
 
 std::string name_read() {
   return input.name;
+}
+
+std::string current_folder() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+char path_separator() {
+  return '/';
+}
+
+// The screen is standard error where there is no terminal; where there is
+// one, standard error may be that terminal too (its controlling terminal).
+bool report_on_standard_error() {
+  return the_screen().fd == STDERR_FILENO || tcgetsid(STDERR_FILENO) >= 0;
 }
 
 void end_process(uint8_t code) {

@@ -72,15 +72,15 @@ void delete_copy(const std::string& name) {
   if (refused.error_number != 0) fail_run(refused.error_number, 1, refused.words);
 }
 
-// A folder, a name handed to a deletion, the exit code, the plain line and
-// what is left.
+// A folder, a name handed to a deletion, the exit code, why the plain line
+// says it was not deleted, and what is left.
 struct delete_case {
   const char* name;
   std::vector<std::string> files;
   std::function<void()> setup;  // more of the folder, where plain files do not say it
   std::string copy;
   int exit_code;
-  std::string line;  // on standard error
+  std::string why;  // the plain line's reason, on standard error
   names left;
 };
 
@@ -112,21 +112,21 @@ TEST(HostFiles, DeletesWhatDosSeesAndSaysWhyNot) {
        nullptr,
        "nodelist.301",
        error_numbers::file_not_found,
-       "tarnsweep: cannot delete nodelist.301: no such file\n",
+       "no such file",
        {"nodelist.300"}},
       {"a file its owner may not write is read-only, even for root",
        {"nodelist.300"},
        [] { chmod("nodelist.300", 0444); },
        "nodelist.300",
        error_numbers::access_denied,
-       "tarnsweep: cannot delete nodelist.300: read-only (its owner may not write it)\n",
+       "read-only (its owner may not write it)",
        {"nodelist.300"}},
       {"a folder is no file",
        {},
        [] { std::filesystem::create_directory("nodelist.320"); },
        "nodelist.320",
        error_numbers::file_not_found,
-       "tarnsweep: cannot delete nodelist.320: no such file\n",
+       "no such file",
        {"nodelist.320"}},
       // Two Linux files of one DOS name: a copy's deletion takes both.
       {"two names that differ only in case are one copy",
@@ -143,9 +143,10 @@ TEST(HostFiles, DeletesWhatDosSeesAndSaysWhyNot) {
     if (c.setup) c.setup();
     const outcome r = in_child([&] { delete_copy(c.copy); });
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
-    // A copy the system will not let go has its line at once; the run ends
-    // with its report after the rest.
-    EXPECT_EQ(r.err, c.exit_code == 0 ? "" : c.line + report_text(c.exit_code, 1) + " \n")
+    // A copy the system will not let go has its line at once, by its full
+    // path; the run ends with its report after the rest.
+    const std::string line = "tarnsweep: cannot delete " + t.path() + "/" + c.copy + ": " + c.why;
+    EXPECT_EQ(r.err, c.exit_code == 0 ? "" : line + "\n" + report_text(c.exit_code, 1) + " \n")
         << c.name;
     EXPECT_EQ(t.names(), c.left) << c.name;
   }
@@ -195,8 +196,9 @@ TEST(HostFiles, OpenTakesTheNameInAnyCaseAndGivesTheSize) {
     platform::open_input("MISSING.$$$", &size, 1);
   });
   EXPECT_EQ(missing.exit_code, error_numbers::file_not_found);
-  EXPECT_EQ(missing.err, failure_text(error_numbers::file_not_found,
-                                      "tarnsweep: cannot open missing.$$$: no such file\n"));
+  EXPECT_EQ(missing.err,
+            failure_text(error_numbers::file_not_found,
+                         "tarnsweep: cannot open " + t.path() + "/missing.$$$: no such file\n"));
 }
 
 TEST(HostFiles, ReadsDeliverFullBlocksUntilTheEnd) {
@@ -258,9 +260,10 @@ TEST(HostCommand, StartFailuresAsErrorNumbers) {
   }
   // A path of any length the host allows names the interpreter.
   const std::string long_path = "/" + std::string(200, 'd') + "/" + std::string(200, 's');
-  EXPECT_EQ(capture_with(long_path).err,
-            failure_text(error_numbers::path_not_found,
-                         "tarnsweep: cannot run " + long_path + ": No such file or directory\n"));
+  EXPECT_EQ(
+      capture_with(long_path).err,
+      failure_text(error_numbers::path_not_found, "tarnsweep: in " + t.path() + ": cannot run " +
+                                                      long_path + ": No such file or directory\n"));
 }
 
 TEST(HostCommand, TheInterpreterGetsSlashCAndTheTextAsTwoArguments) {

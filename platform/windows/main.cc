@@ -2,11 +2,9 @@
 // folder's lock, then the run.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/error_numbers.h"
 #include "platform/host/command_line.h"
 #include "platform/host/host_services.h"
 #include "platform/host/wait.h"
@@ -16,48 +14,28 @@
 
 namespace {
 
-void say(const std::string& line) {
-  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  if (err != nullptr && err != INVALID_HANDLE_VALUE && GetConsoleMode(err, &mode)) {
-    const std::wstring w = windows_host::wide(line + "\n");
-    DWORD n;
-    WriteConsoleW(err, w.data(), static_cast<DWORD>(w.size()), &n, nullptr);
-    return;
-  }
-  const std::string bytes = line + "\r\n";
-  DWORD n;
-  WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-}
-
 // Two runs in one folder would delete the same copies. The second waits for
 // the first on a named mutex of the folder (a lock file would be one more
 // file in it) and then finds nothing left to delete; the mutex goes with the
 // process, even one that is killed. A run that waits longer than the wait
-// allows says so and ends with error 84, before the banner; where no mutex
-// can be had (another user's run made it and this one may not open it), the
-// folder is pruned without one, as the Linux host does where the filesystem
-// takes no lock.
+// allows ends with error 84 before the banner, with its report and its
+// plain line as any failure; where no mutex can be had (another user's run
+// made it and this one may not open it), the folder is pruned without one,
+// as the Linux host does where the filesystem takes no lock.
 void wait_for_folder() {
   DWORD error = 0;
   const HANDLE mutex = folder_lock::of_current_folder(&error);
   if (mutex == nullptr) {
     // The run meets a folder it cannot open itself, and reports it.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-    say("tarnsweep: cannot lock the folder: " + windows_host::error_words(error) +
-        "; going on without a lock");
+    host::go_on_without_lock(windows_host::error_words(error));
     return;
   }
   const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(host::wait_seconds()) * 1000);
   // An abandoned mutex is held now: the run that held it ended part way.
   if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return;
-  if (waited == WAIT_TIMEOUT) {
-    say("tarnsweep: cannot lock the folder: another run has held it for " +
-        std::to_string(host::wait_seconds()) + " seconds");
-    ExitProcess(error_numbers::timed_out);
-  }
-  say("tarnsweep: cannot lock the folder: " + windows_host::error_words(GetLastError()) +
-      "; going on without a lock");
+  if (waited == WAIT_TIMEOUT) host::lock_held(host::wait_seconds());
+  host::go_on_without_lock(windows_host::error_words(GetLastError()));
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ std::string folder_listing(const std::string& pattern, location where) {
                                     FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
-    if (e != ERROR_FILE_NOT_FOUND) fail(e, where, "list", "the current folder");
+    if (e != ERROR_FILE_NOT_FOUND) host::fail_folder(e, where, "list");
   } else {
     do {
       const std::string name = dos_name_of(d.cFileName);
@@ -293,7 +293,7 @@ std::string folder_listing(const std::string& pattern, location where) {
     } while (FindNextFileW(h, &d));
     const DWORD e = GetLastError();
     FindClose(h);
-    if (e != ERROR_NO_MORE_FILES) fail(e, where, "list", "the current folder");
+    if (e != ERROR_NO_MORE_FILES) host::fail_folder(e, where, "list");
   }
   std::sort(files.begin(), files.end(),
             [](const dir_listing::entry& a, const dir_listing::entry& b) {
@@ -442,6 +442,7 @@ namespace platform {
 // that, and a run whose screen went to a file still shows why it failed.
 void report_out(const char* text, uint16_t length) {
   flush_screen();
+  host::report_drawn(text, length);
   const std::string line = (screen.at_line_start ? "" : "\n") + std::string(text, length) + "\n";
   DWORD ignored;
   write_text(out(), line, &ignored);
@@ -461,7 +462,7 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
   passed().clear();
   std::string pattern;
   if (!dir_pattern(command, &pattern)) {
-    refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");
+    host::refuse_running(error_numbers::another_dos_error, run_where, command, "no dir command");
   }
   std::string listing = folder_listing(pattern, run_where);
   input.open = true;
@@ -549,17 +550,18 @@ refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, l
   const std::string dos_name(name, length);
   found_file f;
   if (!look_up(dos_name, &f, where) || !seen_by_dos(f.attributes, f.reparse_tag)) {
-    return host::left_copy(error_numbers::file_not_found, dos_names::lower(dos_name),
+    return host::left_copy(error_numbers::file_not_found, where, dos_names::lower(dos_name),
                            "no such file");
   }
   const std::string real = narrow(f.name);
   if ((f.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return host::left_copy(error_numbers::access_denied, real,
+    return host::left_copy(error_numbers::access_denied, where, real,
                            "read-only (its read-only attribute is set)");
   }
   if (const uint32_t e = removal_error(f, mode().dry_run)) {
     if (!refuses_one_file(e)) fail(e, where, "delete", real);
-    return host::left_copy(windows_host::error_number(e), real, windows_host::error_words(e));
+    return host::left_copy(windows_host::error_number(e), where, real,
+                           windows_host::error_words(e));
   }
   write_out(host::deletion_line(mode(), real, why));
   return refused_deletion{};
@@ -616,6 +618,26 @@ std::vector<std::string> day_files(const std::string& dos_name) {
 
 std::string name_read() {
   return input.name;
+}
+
+std::string current_folder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return "";
+  std::wstring path(size, L'\0');
+  const DWORD n = GetCurrentDirectoryW(size, path.data());
+  if (n == 0 || n >= size) return "";
+  path.resize(n);
+  return narrow(path);
+}
+
+char path_separator() {
+  return '\\';
+}
+
+// Redirected, the report goes to standard error too; on the console,
+// standard error is that console too unless it is redirected.
+bool report_on_standard_error() {
+  return !out().console || err().console;
 }
 
 void end_process(uint8_t code) {

@@ -33,11 +33,29 @@ def report(number, location):
     return dosbox_test.report(number, location)
 
 
+def host_location(name):
+    """A location of the hosts' own (platform/host/host_services.h), where the
+    program's list holds it not."""
+    path = os.path.join(HERE, "..", "..", "platform", "host", "host_services.h")
+    with open(path) as f:
+        found = re.search(r"constexpr platform::location %s = (0x[0-9A-Fa-f]+|[0-9]+);" % name,
+                          f.read())
+    if found is None:
+        raise SystemExit("no location %s in %s" % (name, path))
+    return int(found.group(1), 0)
+
+
+# The report of a run that found the folder's lock held for the whole wait.
+LOCK_REPORT = "Error 84  at pgm-ctr: %d" % host_location("wait_for_folder")
+
+
 class Row:
     """files: names as laid; NAME! read-only, NAME= empty, NAME/ a folder,
     NAME^ hidden, NAME* a system file, NAME@TARGET a symbolic link to TARGET.
-    out and err: lines each must hold; last: standard output's last line;
-    no_out: lines it must not hold."""
+    out: lines standard output must hold, each the start of one of its
+    lines; err: lines standard error must hold, whole, or the start of one
+    where it ends in a blank, with {folder} for the folder's Windows path;
+    last: standard output's last line; no_out: lines it must not hold."""
 
     def __init__(self, name, files, args=(), env=None, left=None, exit=0, out=(), err=(),
                  last=None, no_out=(), hold=None, folder_name=None, check=None):
@@ -78,7 +96,8 @@ ROWS = [
         ["nodelist.300", "nodelist.310!", "nodelist.320"], left=["nodelist.310", "nodelist.320"],
         exit=75, last=report(75, "delete_losing_copy"),
         err=[report(75, "delete_losing_copy"),
-             "tarnsweep: cannot delete nodelist.310: read-only (its read-only attribute is set)"]),
+             "tarnsweep: cannot delete {folder}\\nodelist.310: read-only (its read-only "
+             "attribute is set)"]),
     Row("-n with a read-only copy stops where the run would, nothing deleted",
         ["nodelist.300", "nodelist.310!", "nodelist.320"], args=["-n"], exit=75,
         out=["would delete nodelist.300"], last=report(75, "delete_losing_copy")),
@@ -105,15 +124,19 @@ ROWS = [
         out=["kept nodelist.310"], no_out=["deleted nodelist.3000"]),
     Row("copies too far apart: 80, nothing deleted, the plain line names them",
         ["nodelist.050", "nodelist.160"], exit=80, last=report(80, "order_copies"),
-        err=["tarnsweep: nodelist.050 and nodelist.160 lie 110 days apart: nothing deleted"]),
+        err=["tarnsweep: in {folder}: nodelist.050 and nodelist.160 lie 110 days apart: "
+             "nothing deleted"]),
     Row("a copy held open by another program without share-delete is left, the others go: 70",
         ALL3, hold=["open", "nodelist.300"], left=["nodelist.300", "nodelist.320"], exit=70,
-        last=report(70, "delete_losing_copy"), err=["tarnsweep: cannot delete nodelist.300: "]),
+        last=report(70, "delete_losing_copy"),
+        err=["tarnsweep: cannot delete {folder}\\nodelist.300: "]),
     Row("-n sees the copy held open as the run would: 70", ALL3, args=["-n"],
         hold=["open", "nodelist.300"], exit=70, last=report(70, "delete_losing_copy")),
     Row("another run holds the folder: 84 after the wait, before the banner", ALL3,
         env={"TARNSWEEP_WAIT_SECONDS": "1"}, hold=["lock"], exit=84, no_out=[BANNER],
-        err=["tarnsweep: cannot lock the folder: another run has held it for 1 seconds"]),
+        last=LOCK_REPORT,
+        err=[LOCK_REPORT,
+             "tarnsweep: cannot lock {folder}: another run has held it for 1 second"]),
     Row("a hidden copy is no copy, as DOS's dir leaves it out: left, never judged",
         ALL3 + ["nodelist.330^"], args=["-v"], left=["nodelist.320", "nodelist.330"],
         out=["deleted nodelist.300", "deleted nodelist.310", "kept nodelist.320"],
@@ -176,16 +199,20 @@ def run_row(build, windows_build, row):
             holder.stdin.close()
             holder.wait(timeout=60)
     out, err = lines(r.stdout), lines(r.stderr)
+    windows_folder = "Z:" + folder.replace("/", "\\")
     problems = []
     left = sorted(os.listdir(folder))
     if left != sorted(row.left):
         problems.append("files left %r, expected %r" % (left, sorted(row.left)))
     if r.returncode != row.exit:
         problems.append("exit code %d, expected %d" % (r.returncode, row.exit))
-    for want, got, what in ((row.out, out, "standard output"), (row.err, err, "standard error")):
-        for line in want:
-            if not any(l.startswith(line.rstrip()) for l in got):
-                problems.append("%s lacks %r" % (what, line))
+    for line in row.out:
+        if not any(l.startswith(line.rstrip()) for l in out):
+            problems.append("standard output lacks %r" % line)
+    for line in row.err:
+        line = line.replace("{folder}", windows_folder)
+        if not any(l.startswith(line) if line.endswith(" ") else l == line for l in err):
+            problems.append("standard error lacks %r" % line)
     for line in row.no_out:
         if any(l.startswith(line) for l in out):
             problems.append("standard output holds %r" % line)
@@ -273,17 +300,20 @@ def zip_rows(build, windows_build):
     return problems
 
 
-def console_row(build, windows_build):
-    """On a console (Wine makes one of a terminal) the lines go through
-    WriteConsoleW: the banner, Done. and a report each on a line of their
-    own, and the report only once, as no standard error is apart from it."""
+def on_console(build, windows_build, args=(), error_file=None):
+    """Runs tarnsweep.exe on a console (Wine makes one of a terminal) in a
+    folder with a read-only copy, standard error redirected to error_file
+    where one is given; its exit code and the lines the console showed."""
     folder = tempfile.mkdtemp(prefix="tarnsweep-wine-console-")
     lay_out(folder, ["nodelist.300", "nodelist.310!", "nodelist.320"])
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
+        if error_file is not None:
+            os.dup2(os.open(error_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644), 2)
         env = wine.environment(build)
-        os.execvpe("wine", ["wine", os.path.join(windows_build, "tarnsweep.exe")], env)
+        os.execvpe("wine", ["wine", os.path.join(windows_build, "tarnsweep.exe")] + list(args),
+                   env)
     data = b""
     while True:
         try:
@@ -298,11 +328,40 @@ def console_row(build, windows_build):
     # Wine's console draws with escape sequences; the text is what is left.
     text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", data).decode("utf-8", errors="replace")
     shown = [l.strip() for l in text.replace("\r", "\n").split("\n") if l.strip()]
+    return os.waitstatus_to_exitcode(status), shown, "Z:" + folder.replace("/", "\\")
+
+
+def console_row(build, windows_build):
+    """On a console the lines go through WriteConsoleW: the banner, Done.
+    and a report each on a line of their own, and the report only once, as
+    no standard error is apart from it."""
+    code, shown, _ = on_console(build, windows_build)
     problems = []
-    if os.waitstatus_to_exitcode(status) != 75:
-        problems.append("exit code %d, expected 75" % os.waitstatus_to_exitcode(status))
+    if code != 75:
+        problems.append("exit code %d, expected 75" % code)
     wanted = report(75, "delete_losing_copy")
     if BANNER not in shown or shown.count(wanted) != 1:
+        problems.append("the console showed:\n      " + "\n      ".join(shown))
+    return problems
+
+
+def console_with_log_row(build, windows_build):
+    """On a console with standard error going to a log, the report stands on
+    the console alone: the plain line in the log names it, and the copy by
+    its full path."""
+    log = tempfile.mktemp(prefix="tarnsweep-wine-log-")
+    code, shown, folder = on_console(build, windows_build, ["-q"], log)
+    with open(log, "rb") as f:
+        logged = lines(f.read())
+    os.remove(log)
+    problems = []
+    if code != 75:
+        problems.append("exit code %d, expected 75" % code)
+    wanted = "tarnsweep: Error 75 at pgm-ctr: %d: cannot delete %s\\nodelist.310: read-only " \
+        "(its read-only attribute is set)" % (dosbox_test.LOCATIONS["delete_losing_copy"], folder)
+    if logged != [wanted]:
+        problems.append("the log holds:\n      " + "\n      ".join(logged))
+    if shown != [report(75, "delete_losing_copy")]:
         problems.append("the console showed:\n      " + "\n      ".join(shown))
     return problems
 
@@ -321,6 +380,8 @@ SPECIAL = {
     "the zip: its program and PRUNE.CMD prune as the README says, LICENSE.TXT beside them":
         zip_rows,
     "on a console: the banner and the report through WriteConsoleW": console_row,
+    "on a console with standard error to a log: the log's line names the report":
+        console_with_log_row,
 }
 
 
