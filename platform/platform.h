@@ -130,6 +130,7 @@ enum class copy_note : uint8_t {
   empty,         // a file of no bytes
   unchecked,     // a header without a CRC, newer than the checked copy kept
   unclear_year,  // no nodelist 100 to 265 days from the copy kept: its year cannot be told
+  broken_diff,   // a diff whose commands do not read through to its end
   applied,       // a diff whose new list is not newer than the list kept
   not_applied,   // a diff whose new list is newer than the list kept: kept for it
 };

@@ -235,7 +235,8 @@ bool check_copies() {
 void pass_over_copy(const passed_copy& copy) {
   write_text("Passed over ");
   write_text(copy.name);
-  write_line(make_text(copy.why == copy_note::damaged     ? ": damaged"
+  write_line(make_text(copy.why == copy_note::damaged || copy.why == copy_note::broken_diff
+                           ? ": damaged"
                        : copy.why == copy_note::unchecked ? ": not checked"
                                                           : ": no nodelist"));
 }

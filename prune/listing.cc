@@ -199,5 +199,12 @@ list_outcome listing_pass(const pruned_list& pair) {
   // Where no whole list is kept, no diff is deleted: its listing is not made.
   if (outcome.ends_run || pair.diffs.length == 0 || kept.day == 0) return outcome;
   const list_outcome diffs = one_listing(pair.diffs, &table, pair, true, &kept);
-  return diffs.ends_run || outcome.error_number == 0 ? diffs : outcome;
+  // The diffs' words of a copy passed over name the list's too; a copy of
+  // the list that could not go outranks them.
+  if (diffs.error_number == 0) return outcome;
+  if (diffs.ends_run || outcome.error_number == 0 ||
+      outcome.error_number == error_numbers::copy_passed_over) {
+    return diffs;
+  }
+  return outcome;
 }

@@ -299,8 +299,9 @@ void name_left_diffs(const judgement& j, const kept_list& kept) {
   for (uint16_t day = first_day; day <= last_day; ++day) {
     const copy_fate fate = diff_fate(j.table, day, kept);
     if (fate == copy_fate::passed_over || fate == copy_fate::unclear) {
-      platform::pass_over_copy(
-          platform::passed_copy{j.name(day).bytes, note_of(j.table[day].state, fate), false, 0, 0});
+      const platform::copy_note why = fate == copy_fate::unclear ? platform::copy_note::unclear_year
+                                                                 : platform::copy_note::broken_diff;
+      platform::pass_over_copy(platform::passed_copy{j.name(day).bytes, why, false, 0, 0});
     }
   }
 }

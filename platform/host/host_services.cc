@@ -93,8 +93,11 @@ void teletype_out(uint8_t character) {
   if (!host::mode().quiet) host::system::draw(character);
 }
 
+// A list's copies passed over are said in the words of the report that
+// ends its pass (its diffs' included); the next list starts afresh.
 void explain_failure(const failure_words& words) {
   host::system::write_error(host::failure_line(words));
+  host::passed().clear();
 }
 
 // A run whose standard output could not be written has failed, as GNU's
