@@ -45,6 +45,61 @@ TEST(BodyCrc, TableOfBodies) {
   }
 }
 
+// The body up to its first 1Ah, and that with each LF that has no CR before
+// it counted as CR LF: what the two sums are taken over.
+std::string before_end_mark(const std::string& body) {
+  return body.substr(0, body.find('\x1A'));
+}
+std::string with_cr_lf(const std::string& body) {
+  std::string out;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) out += '\r';
+    out += body[i];
+  }
+  return out;
+}
+
+// Cut into three blocks at every two places (the same place twice gives two
+// blocks and an empty one), a body gives the sums it gives in one piece: a
+// CR may end a block and its LF begin the next, a lone LF may stand first
+// in a block, a 1Ah anywhere.
+TEST(BodyCrc, SplitAtEveryPlace) {
+  struct row {
+    const char* name;
+    std::string body;
+  };
+  const row rows[] = {
+      {"CR LF lines", "ab\r\ncd\r\n\r\n"},
+      {"LF lines", "ab\ncd\n\n"},
+      {"mixed ends and a CR alone", "\na\r\nb\nc\r\r\nd\re\n"},
+      {"1Ah in the middle",
+       "a\r\nb\n\x1A"
+       "c\nd\r\n"},
+      {"1Ah after a CR",
+       "a\r\x1A"
+       "\nb"},
+      {"1Ah first", "\x1A\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string& body = r.body;
+    const uint16_t as_stored = bitwise_crc16(before_end_mark(body));
+    const uint16_t cr_lf = bitwise_crc16(with_cr_lf(before_end_mark(body)));
+    const bool ended = body.find('\x1A') != std::string::npos;
+    for (size_t first = 0; first <= body.size(); ++first) {
+      for (size_t second = first; second <= body.size(); ++second) {
+        body_crc crc;
+        crc.feed(body.data(), static_cast<uint16_t>(first));
+        crc.feed(body.data() + first, static_cast<uint16_t>(second - first));
+        crc.feed(body.data() + second, static_cast<uint16_t>(body.size() - second));
+        ASSERT_EQ(crc.as_stored(), as_stored) << "cut at " << first << " and " << second;
+        ASSERT_EQ(crc.with_cr_lf(), cr_lf) << "cut at " << first << " and " << second;
+        ASSERT_EQ(crc.ended(), ended) << "cut at " << first << " and " << second;
+      }
+    }
+  }
+}
+
 struct verdict {
   bool found;
   uint16_t crc;

@@ -253,6 +253,26 @@ memset:
         popl    %edi
         retl
 
+        .section .text.memchr, "ax"
+        .globl  memchr
+memchr:
+        pushl   %edi
+        movl    8(%esp), %edi
+        movl    12(%esp), %eax
+        movl    16(%esp), %ecx
+        jcxz    1f
+        cld
+        repne scasb
+        jne     1f
+        // The scan stops one byte past the one it found.
+        movl    %edi, %eax
+        decl    %eax
+        popl    %edi
+        retl
+1:      xorl    %eax, %eax
+        popl    %edi
+        retl
+
         .section .text.memcmp, "ax"
         .globl  memcmp
 memcmp:
