@@ -45,18 +45,9 @@ TEST(BodyCrc, TableOfBodies) {
   }
 }
 
-// The body up to its first 1Ah, and that with each LF that has no CR before
-// it counted as CR LF: what the two sums are taken over.
+// The body up to its first 1Ah: what the sums are taken over.
 std::string before_end_mark(const std::string& body) {
   return body.substr(0, body.find('\x1A'));
-}
-std::string with_cr_lf(const std::string& body) {
-  std::string out;
-  for (size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) out += '\r';
-    out += body[i];
-  }
-  return out;
 }
 
 // Cut into three blocks at every two places (the same place twice gives two
@@ -82,16 +73,16 @@ TEST(BodyCrc, SplitAtEveryPlace) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    const std::string& body = r.body;
-    const uint16_t as_stored = bitwise_crc16(before_end_mark(body));
-    const uint16_t cr_lf = bitwise_crc16(with_cr_lf(before_end_mark(body)));
-    const bool ended = body.find('\x1A') != std::string::npos;
-    for (size_t first = 0; first <= body.size(); ++first) {
-      for (size_t second = first; second <= body.size(); ++second) {
+    const std::string& b = r.body;
+    const uint16_t as_stored = bitwise_crc16(before_end_mark(b));
+    const uint16_t cr_lf = bitwise_crc16(with_cr_lf(before_end_mark(b)));
+    const bool ended = b.find('\x1A') != std::string::npos;
+    for (size_t first = 0; first <= b.size(); ++first) {
+      for (size_t second = first; second <= b.size(); ++second) {
         body_crc crc;
-        crc.feed(body.data(), static_cast<uint16_t>(first));
-        crc.feed(body.data() + first, static_cast<uint16_t>(second - first));
-        crc.feed(body.data() + second, static_cast<uint16_t>(body.size() - second));
+        crc.feed(b.data(), static_cast<uint16_t>(first));
+        crc.feed(b.data() + first, static_cast<uint16_t>(second - first));
+        crc.feed(b.data() + second, static_cast<uint16_t>(b.size() - second));
         ASSERT_EQ(crc.as_stored(), as_stored) << "cut at " << first << " and " << second;
         ASSERT_EQ(crc.with_cr_lf(), cr_lf) << "cut at " << first << " and " << second;
         ASSERT_EQ(crc.ended(), ended) << "cut at " << first << " and " << second;

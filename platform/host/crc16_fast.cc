@@ -40,9 +40,9 @@ uint16_t sliced(uint16_t crc, const uint8_t* p, size_t length) {
     // byte first; each of the eight bytes then adds its own part.
     const uint8_t b0 = static_cast<uint8_t>(p[0] ^ (crc >> 8));
     const uint8_t b1 = static_cast<uint8_t>(p[1] ^ crc);
-    crc = static_cast<uint16_t>(tables[7][b0] ^ tables[6][b1] ^ tables[5][p[2]] ^
-                                tables[4][p[3]] ^ tables[3][p[4]] ^ tables[2][p[5]] ^
-                                tables[1][p[6]] ^ tables[0][p[7]]);
+    crc = static_cast<uint16_t>(tables[7][b0] ^ tables[6][b1] ^ tables[5][p[2]] ^ tables[4][p[3]] ^
+                                tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^
+                                tables[0][p[7]]);
   }
   for (; length > 0; --length) crc = crc16_step(crc, *p++);
   return crc;
@@ -92,7 +92,8 @@ __attribute__((target("pclmul,ssse3"))) uint16_t folded(uint16_t crc, const uint
   p += 64;
   length -= 64;
   for (; length >= 64; length -= 64, p += 64) {
-    for (int i = 0; i < 4; ++i) sum[i] = _mm_xor_si128(carry(sum[i], by_64), load_block(p + 16 * i));
+    for (int i = 0; i < 4; ++i)
+      sum[i] = _mm_xor_si128(carry(sum[i], by_64), load_block(p + 16 * i));
   }
   __m128i v = sum[0];
   for (int i = 1; i < 4; ++i) v = _mm_xor_si128(carry(v, by_16), sum[i]);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "prune/copy_check.h"
 #include "prune/crc16.h"
+#include "tests/bitwise_crc16.h"
 
 namespace {
 
@@ -63,6 +65,28 @@ TEST(Crc16Fast, AgreesWithTheSmallCrcOnRandomBlocks) {
             << "offset " << offset << ", length " << n << ", start " << start;
       }
     }
+  }
+}
+
+// The copy check over the fast CRC: a body long enough to be folded, of
+// CR LF lines with a few LF lines among them and a 1Ah near its end, cut
+// in two at every place, gives the sums taken bit by bit.
+TEST(Crc16Fast, BodyCutAtEveryPlace) {
+  std::string body;
+  for (int line = 0; line < 40; ++line) {
+    body += "Host," + std::to_string(line) + ",A_System_Of_Its_Own,Somewhere,A_Sysop,1-2-3";
+    body += line % 9 == 4 ? "\n" : "\r\n";
+  }
+  body += "\x1A";
+  body += "after\n";
+  const std::string counted = body.substr(0, body.find('\x1A'));
+  for (size_t cut = 0; cut <= body.size(); ++cut) {
+    body_crc crc;
+    crc.feed(body.data(), static_cast<uint16_t>(cut));
+    crc.feed(body.data() + cut, static_cast<uint16_t>(body.size() - cut));
+    ASSERT_EQ(crc.as_stored(), bitwise_crc16(counted)) << "cut at " << cut;
+    ASSERT_EQ(crc.with_cr_lf(), bitwise_crc16(with_cr_lf(counted))) << "cut at " << cut;
+    ASSERT_TRUE(crc.ended()) << "cut at " << cut;
   }
 }
 
