@@ -69,6 +69,10 @@ header_date copy_check::date() const {
   return read_date(first_line());
 }
 
+header_date copy_check::header_day() const {
+  return read_header_day(first_line());
+}
+
 bool copy_check::whole() const {
   const copy_header first = header();
   return first.found && (body_.as_stored() == first.crc || body_.with_cr_lf() == first.crc);

@@ -48,6 +48,8 @@ class copy_check {
   copy_header header() const;
   // After the last block: the date of the first line, where it is a dated header.
   header_date date() const;
+  // The same without the day count, as read_header_day gives it.
+  header_date header_day() const;
   // After the last block: the copy has a header and its body has the CRC
   // the header gives, as stored or with CR LF line ends. A copy with a
   // header that is not whole is damaged.

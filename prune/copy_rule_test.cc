@@ -54,6 +54,16 @@ std::string slipped(int day, const std::string& from, const std::string& to) {
   return with_header(list, changed);
 }
 
+// A made list with its line ends as a Unix machine converts them: its header
+// gives the CRC of the CR LF bytes.
+std::string lf_only(const std::string& list) {
+  std::string bytes;
+  for (char c : list) {
+    if (c != '\r') bytes += c;
+  }
+  return bytes;
+}
+
 std::string name_of(int day) {
   char name[16];
   std::snprintf(name, sizeof name, "NODELIST.%03d", day);
@@ -175,6 +185,13 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        locations::copy_passed_over,
        {"352", "359", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged", "Passed over nodelist.352: damaged"}},
+      {"a list with LF line ends is whole",
+       {{352, made_nodelist(352)}, {359, lf_only(made_nodelist(359))}},
+       {359},
+       0,
+       0,
+       {"352", "359", "359 whole"},
+       {}},
       {"no header anywhere: judged as before",
        {{300, sim::copy_bytes}, {310, sim::copy_bytes}},
        {310},
@@ -354,6 +371,26 @@ TEST_F(CopyRule, AYearOfWeeklyCopiesReadsOneCopyWhole) {
   EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
                           [](const std::string& s) { return s.find(' ') != std::string::npos; }),
             1);
+}
+
+// A copy rewritten by another program between the read of its header and
+// the read of its body is judged by what was read then: here, a first block
+// without a line feed, which holds no header, so the copy is damaged. Nothing
+// is read past the reader's buffer (the sanitizer build would stop there).
+TEST_F(CopyRule, ACopyRewrittenDuringTheRunIsJudgedByWhatWasRead) {
+  sim::add_file("NODELIST.352", made_nodelist(352));
+  sim::add_file("NODELIST.359", made_nodelist(359));
+  int opens = 0;
+  pc().before_open = [&opens](const std::string& name) {
+    if (name == "NODELIST.359" && ++opens == 2) {
+      for (sim::file& f : sim::machine().files) {
+        if (f.name == name) f.bytes = std::string(3000, 'x');
+      }
+    }
+  };
+  ASSERT_EQ(sim::run(), error_numbers::copy_passed_over);
+  EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"NODELIST.352", "NODELIST.359"}));
+  EXPECT_EQ(passed_lines(), std::vector<std::string>{"Passed over nodelist.359: damaged"});
 }
 
 // The pass-over line stands above the report, beyond the line break the

@@ -1,9 +1,8 @@
 #include "prune/listing.h"
 
+#include "base/error_numbers.h"
 #include "base/locations.h"
 #include "prune/line_stop.h"
-#include "run/failure.h"
-#include "run/run_sequence.h"
 
 namespace {
 
@@ -150,14 +149,15 @@ listing_command::listing_command(const list_name& list) {
   }
 }
 
-void listing_pass(const list_name& list) {
+list_outcome listing_pass(const list_name& list) {
   remove_stale_listing();
   uint32_t size = 0;
   const listing_command command(list);
   const platform::file_handle listing = platform::capture_listing(
       command.bytes, listing_file, &size, locations::run_listing_command, locations::open_listing);
   line_reader reader(listing, size);
-  begin_lines(list);
+  copy_table table;
+  begin_lines(&table);
   // Every line goes to the rule, the first and the last too: which lines
   // name copies differs from one interpreter to the next, and the rule
   // checks each copy a line names before it counts. A listing with no line
@@ -166,16 +166,19 @@ void listing_pass(const list_name& list) {
   bool any_line = false;
   text line = {};
   while (reader.read_line(&line)) {
-    consider_line(line);
+    consider_line(&table, line);
     any_line = true;
   }
   if (!any_line) {
-    fail_run(error_numbers::read_past_end, locations::read_file_line,
-             {"read", listing_file, "it is empty; the command interpreter wrote no line"});
+    return list_outcome{
+        error_numbers::read_past_end,
+        locations::read_file_line,
+        {"read", listing_file, "it is empty; the command interpreter wrote no line"},
+        true};
   }
   // The listing is gone before the rule acts, so that a run the rule ends
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,
                             locations::delete_listing);
-  end_lines(reader.storage(), line_reader::storage_size);
+  return end_lines(&table, list, reader.storage(), line_reader::storage_size);
 }

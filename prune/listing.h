@@ -8,6 +8,7 @@
 #include "base/list_name.h"
 #include "base/text.h"
 #include "platform/platform.h"
+#include "prune/rule.h"
 
 constexpr char listing_file[] = "newestnl.$$$";
 
@@ -68,10 +69,9 @@ class line_reader {
   uint16_t position_ = 0;
 };
 
-// Hooks filled by the newest-copy rule.
-void begin_lines(const list_name& list);
-void consider_line(text line);
-// After the last line: the rule judges the copies the listing named,
-// deletes the older ones and names the one it keeps. It reads the copies
-// into buffer (size bytes, at least a block and a line), the reader's own.
-void end_lines(char* buffer, uint16_t size);
+// A list's pass, which the run's prune phase makes for each list in turn:
+// runs the listing command for the list's copies, hands every line of the
+// listing to the rule, closes and deletes the listing file, then has the
+// rule judge the copies. Its outcome is the run's to report: a listing
+// without a line (62) ends the run; a refusal of the rule lets it go on.
+list_outcome listing_pass(const list_name& list);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "base/locations.h"
+#include "prune/judge.h"
 #include "prune/listing.h"
 #include "tests/report_text.h"
 #include "tests/sim_fixture.h"
@@ -59,11 +60,16 @@ TEST(Newer, TheDistanceDecides) {
   for (const row& r : rows) EXPECT_EQ(newer(r.day, r.than), r.newer) << r.day << " : " << r.than;
 }
 
-day_set set_of(const std::vector<uint16_t>& days) {
-  day_set set;
-  set.clear();
-  for (uint16_t day : days) set.add(day);
-  return set;
+// The table of a listing that names the days, in the order given.
+copy_table table_of(const std::vector<uint16_t>& days) {
+  copy_table table;
+  begin_lines(&table);
+  for (uint16_t day : days) {
+    char line[16];
+    std::snprintf(line, sizeof line, "NODELIST %03u", static_cast<unsigned>(day));
+    consider_line(&table, make_text(line));
+  }
+  return table;
 }
 
 TEST(TooFarApart, NamesTwoDaysThatCannotBeOrdered) {
@@ -88,7 +94,7 @@ TEST(TooFarApart, NamesTwoDaysThatCannotBeOrdered) {
       {"near both ends, far enough apart", {1, 60, 330, 366}, 0, 0},
   };
   for (const row& r : rows) {
-    const unclear_pair pair = too_far_apart(set_of(r.days));
+    const unclear_pair pair = too_far_apart(table_of(r.days));
     EXPECT_EQ(pair.older_day, r.older) << r.name;
     EXPECT_EQ(pair.newer_day, r.newer) << r.name;
   }
@@ -111,17 +117,20 @@ TEST(TooFarApart, AgreesWithEveryPairCheckedByHand) {
         unclear = unclear || (a > b && a - b >= 100 && a - b <= 265);
       }
     }
-    const day_set set = set_of(days);
-    const unclear_pair pair = too_far_apart(set);
+    const copy_table table = table_of(days);
+    const unclear_pair pair = too_far_apart(table);
     ASSERT_EQ(pair.older_day != 0, unclear) << ::testing::PrintToString(days);
+    const auto has = [&days](uint16_t day) {
+      return std::find(days.begin(), days.end(), day) != days.end();
+    };
     if (unclear) {
-      ASSERT_TRUE(set.has(pair.older_day) && set.has(pair.newer_day));
+      ASSERT_TRUE(has(pair.older_day) && has(pair.newer_day));
       const int distance = pair.newer_day - pair.older_day;
       ASSERT_TRUE(distance >= 100 && distance <= 265) << ::testing::PrintToString(days);
       continue;
     }
     // Where every two days can be ordered, the newest is newer than each other day.
-    const uint16_t newest = newest_day(set);
+    const uint16_t newest = judge(table).kept;
     for (uint16_t day : days) {
       if (day == newest) continue;
       ASSERT_TRUE(newer(newest, day)) << ::testing::PrintToString(days);

@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include "platform/platform.h"
+#include "prune/listing.h"
 #include "run/console.h"
 #include "run/failure.h"
 
@@ -65,7 +66,12 @@ bool command_tail_list(list_name* name) {
 void prune_phase() {
   list_name named;
   if (list_count == 0) add_list(command_tail_list(&named) ? named : default_list_name);
-  for (uint16_t i = 0; i < list_count; ++i) listing_pass(lists[i]);
+  for (uint16_t i = 0; i < list_count; ++i) {
+    const list_outcome outcome = listing_pass(lists[i]);
+    if (outcome.error_number == 0) continue;
+    if (outcome.ends_run) fail_run(outcome.error_number, outcome.where, outcome.words);
+    refuse_list(outcome.error_number, outcome.where, outcome.words);
+  }
 }
 
 void close_all_files() {

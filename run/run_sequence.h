@@ -31,11 +31,5 @@ bool add_list(const list_name& name);
 // same; the run then ends with the first refusal's number, without "Done.".
 void prune_phase();
 
-// What the prune phase runs for each list, defined with the listing
-// (prune/listing.cc): runs the listing command for the list's copies, hands
-// every line of the listing to the rule, closes and deletes the listing
-// file, then has the rule judge the copies.
-void listing_pass(const list_name& list);
-
 // Closes every file the run still has open; reports nothing.
 void close_all_files();

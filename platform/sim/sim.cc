@@ -443,6 +443,7 @@ uint16_t exec(const char* program, const uint8_t* tail) {
 
 uint16_t open_read(const char* name, file_handle* handle) {
   the_pc->opened.push_back(name);
+  if (the_pc->before_open) the_pc->before_open(name);
   uint16_t error;
   if (!faulted("open", &error)) {
     if (sim::find_file(name) == nullptr) {

@@ -120,6 +120,9 @@ struct pc {
   std::vector<std::string> looked_up;
 
   std::vector<fault> faults;
+  // Stands in for another program that changes a file while the program
+  // runs: called with each name before it is opened.
+  std::function<void(const std::string& name)> before_open;
   // One line per call, with its arguments and result; the teletype calls
   // are in teletype_calls instead.
   std::vector<std::string> log;

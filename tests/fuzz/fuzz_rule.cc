@@ -12,7 +12,6 @@
 
 #include "platform/sim/sim.h"
 #include "prune/listing.h"
-#include "run/failure.h"
 #include "tests/fuzz/fuzz_checks.h"
 
 namespace {
@@ -77,21 +76,22 @@ std::pair<std::vector<std::string>, int> judge(const std::vector<std::string>& l
   lay_out(lines, seed);
   // The rule refuses a list without ending the run: the refusal's number is
   // the run's exit code.
-  clear_refusals();
+  uint16_t refusal = 0;
   const bool ended = sim::run_part([&] {
-    begin_lines(default_list_name);
+    copy_table table;
+    begin_lines(&table);
     for (const std::string& line : lines) {
-      consider_line(text{line.data(), static_cast<uint16_t>(line.size())});
+      consider_line(&table, text{line.data(), static_cast<uint16_t>(line.size())});
     }
     char buffer[line_reader::storage_size];
-    end_lines(buffer, sizeof buffer);
+    refusal = end_lines(&table, default_list_name, buffer, sizeof buffer).error_number;
   });
   for (const std::string& name : sim::machine().searched) {
     FUZZ_CHECK(copy_name(name), "deleted %s", name.c_str());
   }
   std::vector<std::string> left = sim::file_names();
   std::sort(left.begin(), left.end());
-  return {left, ended ? sim::machine().exit_code : first_refusal()};
+  return {left, ended ? sim::machine().exit_code : refusal};
 }
 
 }  // namespace

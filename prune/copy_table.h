@@ -1,0 +1,59 @@
+// What a run knows of the copies of one list: a row for each day the
+// listing named, filled as the copies are looked up and read. The table is
+// gathered first, then judged (prune/judge.h), then acted on (prune/rule.h);
+// only the gathering and the acting call a service.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint16_t first_day = 1;
+constexpr uint16_t last_day = 366;
+
+// What has been learnt of a day's copy, in the order it is learnt.
+// Every state from listed on takes part in the order of the copies.
+enum class copy_state : uint8_t {
+  unlisted,   // the listing did not name it
+  gone,       // no such file, a folder, or an empty file: no copy at all
+  no_list,    // no header where other copies have one: no nodelist at all
+  listed,     // named by the listing; not looked inside, or no copy has a header
+  no_header,  // its first line is no header (a web page, a zip, a cut download)
+  headed,     // its first line is a header; the rest is not read yet
+  whole,      // read to its end mark: its bytes have the CRC its header gives
+  damaged,    // read to its end mark: they have not
+};
+
+// One day in four bytes, so that a table of every day of a year stands on
+// the DOS program's stack.
+struct copy_row {
+  copy_state state;
+  // A case twin of the day (another file of the same DOS name) was damaged:
+  // it is left, and the list ends as though the copy were passed over.
+  bool twin_passed;
+  // The date of the copy's header, where it is dated: its year as an offset
+  // from the table's base year, above its day number; 0 where undated.
+  uint16_t stamp;
+};
+static_assert(sizeof(copy_row) == 4, "a row takes four bytes");
+
+constexpr uint16_t stamp_day_bits = 9;
+constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
+// A stamp's year is biased, so that 0 is left for an undated copy; a year
+// that lies 64 years or more from the base year cannot be held, and its
+// copy counts as undated.
+constexpr int stamp_year_bias = 64;
+constexpr int stamp_year_span = 128;
+
+struct copy_table {
+  // A row for each day, by its number; the row of day 0 is never listed.
+  copy_row rows[last_day + 1];
+  // The year of the first dated header read; 0 before it.
+  uint16_t base_year;
+
+  copy_row& operator[](uint16_t day) { return rows[day]; }
+  const copy_row& operator[](uint16_t day) const { return rows[day]; }
+};
+
+// Whether a row's copy takes part in the order of the copies.
+inline bool in_order(copy_state s) {
+  return s >= copy_state::listed;
+}

@@ -1,0 +1,178 @@
+#include "prune/judge.h"
+
+#include "base/error_numbers.h"
+#include "prune/copy_header.h"
+
+namespace {
+
+// Where a name's day lies from its header's day number, in days: behind
+// it or ahead, across the turn of a year where 100 or more apart. A year
+// of 366 days is taken for both kinds: it changes no comparison of two
+// names of one header, which lie less than 100 days from it.
+int name_offset(uint16_t day, uint16_t header_day) {
+  int offset = day - header_day;
+  if (offset <= -static_cast<int>(wrap_distance)) offset += last_day;
+  if (offset >= static_cast<int>(wrap_distance)) offset -= last_day;
+  return offset;
+}
+
+// The newest day in the order among those that take part in it, leaving
+// out the damaged ones where asked; 0 for none.
+uint16_t newest_in_order(const copy_table& t, bool by_dates, bool whole_only) {
+  uint16_t newest = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (!in_order(t[day].state)) continue;
+    if (whole_only && t[day].state == copy_state::damaged) continue;
+    if (newest == 0 || newer_copy(t, day, newest, by_dates)) newest = day;
+  }
+  return newest;
+}
+
+bool all_dated(const copy_table& t) {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (in_order(t[day].state) && t[day].stamp == 0) return false;
+  }
+  return true;
+}
+
+// Where the year of two copies cannot be told, nothing is deleted: the list
+// is refused, naming the two groups the pair stands in, so that one look
+// tells which copies to delete by hand.
+void refuse_unclear_order(const copy_table& t, const unclear_pair& pair, verdict* v) {
+  day_group early = group_of(t, pair.older_day);
+  day_group late = group_of(t, pair.newer_day);
+  // Copies that chain from one to the other in short steps form no two
+  // groups: the pair alone is named.
+  if (early.last >= late.first) {
+    early = day_group{pair.older_day, pair.older_day};
+    late = day_group{pair.newer_day, pair.newer_day};
+  }
+  v->refusal = error_numbers::copies_too_far_apart;
+  v->groups[0] = early;
+  v->groups[1] = late;
+  v->fewest_days = static_cast<uint16_t>(late.first - early.last);
+  v->most_days = static_cast<uint16_t>(late.last - early.first);
+}
+
+// The order. Where every copy is dated, the headers order them; else the
+// names, refusing copies too far apart. Where both can order the copies and
+// name different newest ones, nobody can tell which is right: the list is
+// refused. False where it was.
+bool choose_order(const copy_table& t, verdict* v) {
+  v->by_dates = all_dated(t);
+  const unclear_pair pair = too_far_apart(t);
+  if (!v->by_dates) {
+    if (pair.older_day == 0) return true;
+    refuse_unclear_order(t, pair, v);
+    return false;
+  }
+  if (pair.older_day != 0) return true;
+  const uint16_t by_headers = newest_in_order(t, true, false);
+  const uint16_t by_names = newest_in_order(t, false, false);
+  if (by_headers == by_names) return true;
+  v->refusal = error_numbers::orders_disagree;
+  v->groups[0] = day_group{by_headers, by_headers};
+  v->groups[1] = day_group{by_names, by_names};
+  return false;
+}
+
+// Going down from the newest, the first copy that is whole, or has no CRC
+// to check (a folder without headers), is kept; a damaged one is passed
+// over. A copy whose header alone was read is read to its end first.
+void keep_newest_whole(const copy_table& t, verdict* v) {
+  const uint16_t best = newest_in_order(t, v->by_dates, true);
+  if (t[best].state == copy_state::headed) {
+    v->to_read = best;
+  } else {
+    v->kept = best;
+  }
+}
+
+}  // namespace
+
+bool newer(uint16_t day, uint16_t than) {
+  const uint16_t distance = day > than ? day - than : than - day;
+  return distance < wrap_distance ? day > than : day < than;
+}
+
+// By the headers' dates, which the stamps compare as they stand (the year
+// above the day number), ties broken by the names' dates (a list carried
+// forward under three names: the newest name wins); else by the days.
+bool newer_copy(const copy_table& t, uint16_t day, uint16_t than, bool by_dates) {
+  if (!by_dates) return newer(day, than);
+  const uint16_t a = t[day].stamp, b = t[than].stamp;
+  if (a != b) return a > b;
+  const uint16_t header_day = a & stamp_day_mask;
+  return name_offset(day, header_day) > name_offset(than, header_day);
+}
+
+void note_date(copy_table* table, uint16_t day, const header_date& date) {
+  if (date.year == 0 || !name_near_date(date, day)) return;
+  if (table->base_year == 0) table->base_year = date.year;
+  const int offset = date.year - table->base_year + stamp_year_bias;
+  if (offset < 0 || offset >= stamp_year_span) return;
+  (*table)[day].stamp = static_cast<uint16_t>(offset << stamp_day_bits | date.day);
+}
+
+verdict judge(const copy_table& t) {
+  verdict v{};
+  if (choose_order(t, &v)) keep_newest_whole(t, &v);
+  return v;
+}
+
+// Called for every day in three places: once in code, not three times.
+[[gnu::noinline]] copy_fate fate_of(const copy_table& t, uint16_t day, const verdict& v) {
+  const copy_row& row = t[day];
+  if (row.state == copy_state::unlisted || row.state == copy_state::gone) return copy_fate::none;
+  // Set aside before the order is chosen, so named even where it is refused.
+  if (row.state == copy_state::no_list) return copy_fate::passed_over;
+  if (v.refusal != 0) return copy_fate::none;
+  if (day == v.kept) return copy_fate::kept;
+  if (row.state == copy_state::damaged) return copy_fate::passed_over;
+  return copy_fate::deleted;
+}
+
+uint16_t next_to_delete(const copy_table& t, const verdict& v) {
+  uint16_t oldest = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (fate_of(t, day, v) != copy_fate::deleted) continue;
+    if (oldest == 0 || newer_copy(t, oldest, day, v.by_dates)) oldest = day;
+  }
+  return oldest;
+}
+
+// Every day lies within 100 of the lowest, or more than 265 above it (then
+// it is near the year's end and the lowest near its start); and of those two
+// groups the highest of the first and the lowest of the second lie more than
+// 265 apart. Where both hold, every two days lie below 100 or above 265
+// apart; where one fails, the two days it names do not.
+unclear_pair too_far_apart(const copy_table& t) {
+  uint16_t lowest = 0, highest_early = 0, lowest_late = 0;
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (!in_order(t[day].state)) continue;
+    if (lowest == 0) lowest = day;
+    const uint16_t above = static_cast<uint16_t>(day - lowest);
+    if (above < wrap_distance) {
+      highest_early = day;
+    } else if (above <= widest_unclear_distance) {
+      return unclear_pair{lowest, day};
+    } else if (lowest_late == 0) {
+      lowest_late = day;
+    }
+  }
+  if (lowest_late != 0 && lowest_late - highest_early <= widest_unclear_distance) {
+    return unclear_pair{highest_early, lowest_late};
+  }
+  return unclear_pair{0, 0};
+}
+
+day_group group_of(const copy_table& t, uint16_t day) {
+  day_group g{day, day};
+  for (uint16_t d = day; d > first_day && g.first - (d - 1) < wrap_distance;) {
+    if (in_order(t[--d].state)) g.first = d;
+  }
+  for (uint16_t d = day; d < last_day && (d + 1) - g.last < wrap_distance;) {
+    if (in_order(t[++d].state)) g.last = d;
+  }
+  return g;
+}

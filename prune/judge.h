@@ -1,0 +1,79 @@
+// The judgement of a list's copies: from the table of what was read of
+// them, which copy is kept, which go and which are passed over, or why the
+// list is refused. It calls no service and keeps nothing between calls, so
+// that every decision the rule makes can be tested on a table alone.
+#pragma once
+
+#include <stdint.h>
+
+#include "prune/copy_header.h"
+#include "prune/copy_table.h"
+
+constexpr uint16_t wrap_distance = 100;
+
+// Two copies 100 to 265 days apart lie 100 days or more apart both ways
+// round the year, in a year of 365 days as of 366: neither can be told the
+// newer. At 266 apart they lie 99 days apart across the turn of a year of 365.
+constexpr uint16_t widest_unclear_distance = 265;
+
+// The comparison of two days: below a distance of 100 the higher day is
+// the newer, at 100 or more (across the turn of the year) the lower.
+bool newer(uint16_t day, uint16_t than);
+
+// Two copies that lie between 100 and 265 days apart, where there are any.
+struct unclear_pair {
+  uint16_t older_day, newer_day;  // the lower day and the higher one; 0 for none
+};
+
+// The days of the group a day belongs to: the listed days reached from it
+// in steps of less than 100 days, without crossing the turn of the year.
+struct day_group {
+  uint16_t first, last;
+};
+
+struct verdict {
+  // 0, or the number of the refusal: copies too far apart (80), or the
+  // headers and the names naming different newest copies (83). Nothing is
+  // deleted then.
+  uint16_t refusal;
+  // A copy to read to its end before the judgement can be made: the newest
+  // that may be kept, whose first line alone was read. 0 for none.
+  uint16_t to_read;
+  // The copy kept; 0 where none is.
+  uint16_t kept;
+  // Whether the copies go by their headers' dates, else by their names.
+  bool by_dates;
+  // For 80, the two groups too far apart (the first and last day of each)
+  // and the fewest and most days between them; for 83, the newest copy by
+  // the headers (groups[0].first) and by the names (groups[1].first).
+  day_group groups[2];
+  uint16_t fewest_days, most_days;
+};
+
+// What becomes of one copy.
+enum class copy_fate : uint8_t {
+  none,        // it is no copy, or the list is refused: untouched
+  kept,        // the one copy kept
+  deleted,     // older than the one kept: it goes, oldest first
+  passed_over  // damaged or no nodelist: left and named
+};
+
+// Keeps the date of a copy's header in its row where it is dated: its
+// weekday, month, day and year agree with its day number, and the copy's
+// name lies less than 100 days from that date.
+void note_date(copy_table* table, uint16_t day, const header_date& date);
+
+verdict judge(const copy_table& table);
+copy_fate fate_of(const copy_table& table, uint16_t day, const verdict& v);
+
+// The oldest copy still to be deleted, 0 for none: the deletions go oldest
+// first, each marking its row gone.
+uint16_t next_to_delete(const copy_table& table, const verdict& v);
+
+// The order of the judgement: true where day's copy is newer than than's.
+bool newer_copy(const copy_table& table, uint16_t day, uint16_t than, bool by_dates);
+
+// The two copies too far apart, where any are, among the copies that take
+// part in the order; and the group of those a day belongs to.
+unclear_pair too_far_apart(const copy_table& table);
+day_group group_of(const copy_table& table, uint16_t day);
