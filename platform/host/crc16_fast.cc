@@ -34,18 +34,31 @@ constexpr crc_tables make_tables() {
 
 constexpr crc_tables tables = make_tables();
 
+// The CRC of crc followed by the n bytes at p, n from 2 to 8: the CRC so far
+// stands in front of the first two bytes, most significant byte first, and
+// each byte then adds its own part, looked up in the table of its distance
+// from the end.
+inline uint16_t slice(uint16_t crc, const uint8_t* p, int n) {
+  uint16_t sum = static_cast<uint16_t>(tables[n - 1][static_cast<uint8_t>(p[0] ^ (crc >> 8))] ^
+                                       tables[n - 2][static_cast<uint8_t>(p[1] ^ crc)]);
+  for (int i = 2; i < n; ++i) sum = static_cast<uint16_t>(sum ^ tables[n - 1 - i][p[i]]);
+  return sum;
+}
+
 uint16_t sliced(uint16_t crc, const uint8_t* p, size_t length) {
-  for (; length >= slices; length -= slices, p += slices) {
-    // The CRC so far stands in front of the next two bytes, most significant
-    // byte first; each of the eight bytes then adds its own part.
-    const uint8_t b0 = static_cast<uint8_t>(p[0] ^ (crc >> 8));
-    const uint8_t b1 = static_cast<uint8_t>(p[1] ^ crc);
-    crc = static_cast<uint16_t>(tables[7][b0] ^ tables[6][b1] ^ tables[5][p[2]] ^ tables[4][p[3]] ^
-                                tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^
-                                tables[0][p[7]]);
+  for (; length >= slices; length -= slices, p += slices) crc = slice(crc, p, slices);
+  // The last bytes in slices of 4 and 2, so that at most one goes alone.
+  if (length >= 4) {
+    crc = slice(crc, p, 4);
+    p += 4;
+    length -= 4;
   }
-  for (; length > 0; --length) crc = crc16_step(crc, *p++);
-  return crc;
+  if (length >= 2) {
+    crc = slice(crc, p, 2);
+    p += 2;
+    length -= 2;
+  }
+  return length > 0 ? crc16_step(crc, *p) : crc;
 }
 
 #ifdef TARNSWEEP_CRC16_FOLDING
