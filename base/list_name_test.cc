@@ -46,4 +46,43 @@ TEST(ListName, OneToEightBytesThatDosAllowsInAName) {
   }
 }
 
+// A DOS command tail: the list, then its diffs; an option's word, a third
+// word or the diffs named as the list is a call for the usage line.
+TEST(ListName, CommandTailNamesTheListAndItsDiffs) {
+  struct row {
+    const char* name;
+    std::string tail;
+    const char* list;   // nullptr: the usage line
+    const char* diffs;  // "" for none
+  };
+  const row rows[] = {
+      {"nothing: NODELIST", "", "nodelist", ""},
+      {"blanks and tabs alone: NODELIST", " \t ", "nodelist", ""},
+      {"a list", " FSXNET", "fsxnet", ""},
+      {"a list and its diffs", " NODELIST NODEDIFF", "nodelist", "nodediff"},
+      {"blanks and tabs around and between", "\t FSXNET \t FSXDIFF \t", "fsxnet", "fsxdiff"},
+      {"three words", " NODELIST NODEDIFF X", nullptr, ""},
+      {"the diffs named as the list", " NODELIST nodelist", nullptr, ""},
+      {"an option", " -q", nullptr, ""},
+      {"an option as the second word", " NODELIST -q", nullptr, ""},
+      {"a switch", " /?", nullptr, ""},
+      {"a switch as the second word", " NODELIST /Y", nullptr, ""},
+      {"a dash inside a name", " FSX-NET", "fsx-net", ""},
+      {"a second word that is no name", " NODELIST NODE.DIF", nullptr, ""},
+      {"a first word that is no name", " C:\\FIDO NODEDIFF", nullptr, ""},
+      {"a second word of nine characters", " NODELIST NODEDIFFS", nullptr, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    pruned_list read = {};
+    const bool ok =
+        read_command_tail(text{r.tail.data(), static_cast<uint16_t>(r.tail.size())}, &read);
+    EXPECT_EQ(ok, r.list != nullptr);
+    if (ok && r.list != nullptr) {
+      EXPECT_EQ(std::string(read.list.bytes, read.list.length), r.list);
+      EXPECT_EQ(std::string(read.diffs.bytes, read.diffs.length), r.diffs);
+    }
+  }
+}
+
 }  // namespace

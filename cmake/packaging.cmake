@@ -5,7 +5,10 @@
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/source-date.cmake)
 
-set(TARNSWEEP_MAINTAINER "TARNSWEEP maintainers <tarnsweep@localhost>"
+# The project has no mail host of its own: the default address is a local
+# one, which lintian names (README's notes on lintian).
+set(default_maintainer "TARNSWEEP maintainers <tarnsweep@localhost>")
+set(TARNSWEEP_MAINTAINER "${default_maintainer}"
     CACHE STRING "The maintainer named in the Debian package")
 
 # Every date in the packages is the date of the sources (cmake/source-date.cmake),
@@ -40,11 +43,19 @@ endif()" COMPONENT linux)
 # The manual page and the change log compressed as Debian's policy asks
 # (gzip -9n: no name or time stamp, so the package builds the same twice);
 # man reads the page as it is. The page's title line carries the version and
-# the date of the sources; the change log names the maintainer in its
-# trailer lines.
+# the date of the sources. doc/changelog, a changelog Debian's tools read
+# as it stands, names the default maintainer in its trailer lines; the
+# package's names the one this build was given.
 set(SOURCE_DAY ${source_day})
 configure_file(doc/tarnsweep.1 tarnsweep.1 @ONLY)
-configure_file(doc/changelog changelog @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/changelog)
+file(READ doc/changelog changelog_text)
+string(REPLACE "\n -- ${default_maintainer}  " "\n -- ${TARNSWEEP_MAINTAINER}  " changelog_text
+       "${changelog_text}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/changelog.new "${changelog_text}")
+# Copied only where it changed, so that the compressed copy is not made anew
+# at every configure.
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/changelog.new changelog COPYONLY)
 find_program(GZIP gzip REQUIRED)
 foreach(doc tarnsweep.1 changelog)
   set(doc_source ${CMAKE_CURRENT_BINARY_DIR}/${doc})
@@ -135,10 +146,11 @@ endif()
 # Each generator packs its own components (cmake/cpack-generators.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-generators.cmake)
 # The same bytes whatever the umask of the build: every folder in the
-# packages 0755 (cmake/package-modes.cmake) and the members of the .deb 0644
-# (cmake/deb-member-modes.cmake); files take 0644 or 0755 from install().
+# packages 0755 (cmake/package-modes.cmake), files 0644 or 0755 from
+# install(), and the .deb made again by dpkg-deb with root as every file's
+# owner (cmake/deb-build.cmake).
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package-modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb-member-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb-build.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

@@ -15,59 +15,38 @@
 #   cmake -DCHANGELOG=file -P source-date.cmake
 # it prints the time of the changelog's newest release, for the tests.
 
-# The time of the first trailer line (" -- Name <mail>  Thu, 24 Dec 2026
-# 07:20:23 +0000") of a Debian changelog, which is the newest release's.
+# The time of the newest release in a Debian changelog, from its first
+# trailer line (" -- Name <mail>  Thu, 24 Dec 2026 07:20:23 +0000"), as
+# dpkg-parsechangelog reads it; without Debian's tools GNU date reads the
+# same date. A trailer whose date lacks a part of that form (the day of the
+# week, which dpkg takes as optional) or that either tool warns about stops
+# the build: the packages would carry a date nobody wrote.
 function(tarnsweep_changelog_date changelog out)
   file(STRINGS "${changelog}" trailers REGEX "^ -- ")
-  list(LENGTH trailers count)
-  if(count EQUAL 0)
+  if(NOT trailers)
     message(FATAL_ERROR "${changelog}: no trailer line \" -- Name <mail>  date\"")
   endif()
   list(GET trailers 0 trailer)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  # Two spaces, then the day of the week, the date, the time and the zone.
-  set(d2 "([0-9][0-9])")
-  set(form "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])")
-  string(APPEND form " ${d2}:${d2}:${d2} ([+-])${d2}${d2}$")
+  set(form "  [A-Z][a-z][a-z], [0-9]?[0-9] [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9] ")
+  string(APPEND form "[0-9][0-9]:[0-9][0-9]:[0-9][0-9] [+-][0-9][0-9][0-9][0-9]$")
   if(NOT trailer MATCHES "${form}")
     message(FATAL_ERROR "${changelog}: the date of \"${trailer}\" is not in the form of "
                         "\"Thu, 24 Dec 2026 07:20:23 +0000\"")
   endif()
-  # Leading zeros are dropped: math() would read 08 and 09 as bad octal.
-  # (Each match is taken before the first string(REGEX), which clears them.)
-  set(i 0)
-  set(fields day month_name year hour minute second sign zone_hours zone_minutes)
-  foreach(name ${fields})
-    math(EXPR i "${i} + 1")
-    set(${name} "${CMAKE_MATCH_${i}}")
-  endforeach()
-  foreach(name ${fields})
-    string(REGEX REPLACE "^0([0-9])" "\\1" ${name} "${${name}}")
-  endforeach()
-  list(FIND months ${month_name} month)
-  if(month LESS 0)
-    message(FATAL_ERROR "${changelog}: no month ${month_name} in \"${trailer}\"")
-  endif()
-  # The days from 1970-01-01 to the date in the Gregorian calendar, counted
-  # in years that start in March, so that a leap day is a year's last day.
-  if(month LESS 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 10")
+  find_program(TARNSWEEP_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+  if(TARNSWEEP_DPKG_PARSECHANGELOG)
+    execute_process(COMMAND ${TARNSWEEP_DPKG_PARSECHANGELOG} -l "${changelog}" -STimestamp
+      OUTPUT_VARIABLE seconds ERROR_VARIABLE warnings RESULT_VARIABLE failed
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
   else()
-    math(EXPR month "${month} - 2")
+    string(REGEX REPLACE "^ -- .*  " "" date "${trailer}")
+    execute_process(COMMAND date -u -d "${date}" +%s
+      OUTPUT_VARIABLE seconds ERROR_VARIABLE warnings RESULT_VARIABLE failed
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR year_of_era "${year} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
-  math(EXPR day_of_era
-       "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-  math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-  # A time east of Greenwich (+0100) is that much earlier in UTC.
-  math(EXPR zone "${zone_hours} * 3600 + ${zone_minutes} * 60")
-  if(sign STREQUAL "+")
-    math(EXPR zone "0 - ${zone}")
+  if(failed OR NOT warnings STREQUAL "" OR NOT seconds MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${changelog}: no date can be read from \"${trailer}\": ${warnings}")
   endif()
-  math(EXPR seconds "${days} * 86400 + ${hour} * 3600 + ${minute} * 60 + ${second} + ${zone}")
   set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 

@@ -1,6 +1,6 @@
 # The Windows program, tarnsweep.exe, cross-compiled with mingw-w64
 # (cmake/mingw-w64.cmake, tools/build-windows), and its zip: the program,
-# README.TXT and PRUNE.CMD, an example for the Task Scheduler. Included by
+# README.TXT, LICENSE.TXT and PRUNE.CMD, an example for the Task Scheduler. Included by
 # CMakeLists.txt in place of the Linux and DOS builds, which need tools for
 # the build machine itself.
 
@@ -11,12 +11,14 @@ add_library(host_names STATIC platform/shared/dos_names.cc platform/shared/dir_l
 target_link_libraries(host_names PUBLIC tarnsweep_defaults PRIVATE tarnsweep_hardening)
 add_library(platform_host STATIC platform/host/command_line.cc platform/host/run_lines.cc
                                  platform/host/passed_over.cc platform/host/start_answers.cc
+                                 platform/host/host_services.cc
                                  platform/host/crc16_fast.cc)
 target_link_libraries(platform_host PUBLIC tarnsweep_defaults PRIVATE tarnsweep_hardening)
 target_compile_definitions(platform_host PRIVATE TARNSWEEP_VERSION="${PROJECT_VERSION}")
 
 add_library(platform_windows STATIC platform/windows/windows.cc platform/windows/folder_lock.cc)
-target_link_libraries(platform_windows PUBLIC host_names platform_host PRIVATE tarnsweep_hardening)
+target_link_libraries(platform_windows PUBLIC host_names platform_host dos_errors
+                       PRIVATE tarnsweep_hardening)
 # Only the calls the program makes, and no min and max macros over std::min.
 target_compile_definitions(platform_windows PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 
@@ -33,7 +35,7 @@ list(APPEND windows_link_options -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
 set_property(TARGET tarnsweep_hardening PROPERTY INTERFACE_COMPILE_OPTIONS "")
 add_executable(tarnsweep platform/windows/main.cc)
 target_link_libraries(tarnsweep PRIVATE
-  -Wl,--start-group core platform_windows -Wl,--end-group tarnsweep_hardening)
+  -Wl,--start-group core platform_windows platform_host -Wl,--end-group tarnsweep_hardening)
 target_link_options(tarnsweep PRIVATE ${windows_link_options})
 
 # The tests' helper under Wine: holds a file open, or a folder's lock, for
@@ -45,7 +47,7 @@ target_link_options(hold PRIVATE ${windows_link_options})
 # The Windows host's own tables, run under Wine (tests/windows/).
 add_executable(windows_tests tests/windows/windows_test.cc)
 target_link_libraries(windows_tests PRIVATE
-  -Wl,--start-group core platform_windows -Wl,--end-group)
+  -Wl,--start-group core platform_windows platform_host -Wl,--end-group)
 target_link_options(windows_tests PRIVATE ${windows_link_options})
 
 # The texts of the zip as Windows text: CR LF, printable ASCII, and the
@@ -60,11 +62,15 @@ function(windows_text source name)
 endfunction()
 windows_text(doc/windows/README.TXT README.TXT -DMAX_WIDTH=79)
 windows_text(doc/windows/PRUNE.CMD PRUNE.CMD -DMAX_WIDTH=79)
+# The licence goes with the program, as it asks.
+windows_text(LICENSE LICENSE.TXT -DMAX_WIDTH=79)
 add_custom_target(windows_texts ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/PRUNE.CMD)
+  DEPENDS ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/PRUNE.CMD
+          ${CMAKE_BINARY_DIR}/LICENSE.TXT)
 
 install(TARGETS tarnsweep DESTINATION . COMPONENT windows)
 install(FILES ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/PRUNE.CMD
+              ${CMAKE_BINARY_DIR}/LICENSE.TXT
         DESTINATION . COMPONENT windows)
 
 # The zip, tarnsweep-VERSION-win64.zip, every time in it the date of the

@@ -22,12 +22,42 @@ constexpr uint16_t not_enough_memory = 8;
 constexpr uint16_t format_not_valid = 11;
 constexpr uint16_t not_same_device = 17;
 constexpr uint16_t no_more_files = 18;
+constexpr uint16_t sharing_violation = 32;
+constexpr uint16_t lock_violation = 33;
 
 // The device-error codes (0 to 15) that the critical-error handler records
 // and that a backend without one records in its stead.
 constexpr uint8_t device_write_protected = 0;
 constexpr uint8_t device_drive_not_ready = 2;
 constexpr uint8_t device_general_failure = 12;
+
+// The registers handed to an interrupt's service and stored back from it.
+struct register_set {
+  uint16_t flags, ax, bx, cx, dx, si, di, bp, ds, es;
+};
+
+// INT 10h function 0Eh, the video BIOS teletype: loads AX, BX, CX, DX, SI,
+// DI, BP, DS and ES from regs, calls the service and stores those registers
+// and the flags back into regs.
+void teletype(register_set& regs);
+
+// The command tail the program was started with: the bytes after its name,
+// at most 127 of them (PSP 81h, its length at 80h).
+const char* command_tail(uint16_t* length);
+
+// INT 21h 30h: the major version number of DOS.
+uint8_t dos_version();
+// INT 21h 4Ah, asking for all memory: the DOS error code, and in *largest the
+// largest block DOS could give, in paragraphs, where that is too little
+// memory (8). A sound DOS gives no other error here.
+uint16_t grow_block(uint16_t* largest);
+// What the program needs for its code, data, working storage and stack, in
+// paragraphs.
+uint16_t needed_paragraphs();
+// INT 21h 09h: writes a message that ends in '$' (not shown) to standard output.
+void write_string(const char* dollar_ended);
+// INT 21h 00h: ends the process with exit code 0, as DOS 1 knows how.
+[[noreturn]] void terminate();
 
 // The device-error record kept by the critical-error handler (INT 24h).
 void clear_device_error();

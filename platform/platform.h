@@ -4,11 +4,15 @@
 // Two kinds of backend stand below it. Real-mode DOS (dos/) and the
 // simulated PC (sim/) supply the raw DOS calls of machine.h, over which
 // services.cc, the DOS adapter, builds these services. A host (posix/)
-// supplies these services itself, at the level its system speaks.
+// supplies these services itself, at the level its system speaks. A service
+// that fails ends the run through fail_run, which the program supplies
+// (run/failure.h).
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+struct pruned_list;
 
 namespace platform {
 
@@ -17,11 +21,6 @@ using location = uint32_t;
 
 // A file handle: DOS's, or the host's descriptor.
 using file_handle = uint16_t;
-
-// The registers handed to the video BIOS teletype service and stored back from it.
-struct register_set {
-  uint16_t flags, ax, bx, cx, dx, si, di, bp, ds, es;
-};
 
 // What failed, in words, for a machine that has a place for them beside the
 // screen: what was being done, to which file and why ("delete",
@@ -35,9 +34,15 @@ struct failure_words {
 
 // --- Video -------------------------------------------------------------------
 
-// INT 10h function 0Eh: loads AX, BX, CX, DX, SI, DI, BP, DS and ES from regs,
-// calls the service and stores those registers and the flags back into regs.
-void teletype_out(register_set& regs);
+// The teletype starts afresh, as at the start of a run: nothing it was
+// handed before counts for what it writes next.
+void start_teletype();
+
+// Writes one character at the cursor as the PC's teletype does: a bell,
+// backspace, line feed or carriage return acts, any other byte is drawn, and
+// the cursor moves on, wrapping at the right edge and scrolling on the
+// bottom row.
+void teletype_out(uint8_t character);
 
 // Draws the failure report: a line break (rows 1 to 24 scroll when the cursor
 // is on row 24 or 25; row 25 never changes), then the characters in attribute
@@ -50,26 +55,33 @@ void explain_failure(const failure_words& words);
 
 // --- Start-up and end ----------------------------------------------------------
 
-// INT 21h 30h: the major version number of DOS.
-uint8_t dos_major_version();
-// The command tail the program was started with: the bytes after its name,
-// at most 127 of them (PSP 81h, its length at 80h). Empty on a host, which
-// reads its own command line before the program starts.
-const char* command_tail(uint16_t* length);
-// INT 21h 4Ah: grows the program's block as far as DOS allows; its size in
-// paragraphs. Where DOS refuses for any reason but too little memory, the
-// start is refused instead (refuse_failed_resize in run/failure.h).
-uint16_t largest_block_paragraphs();
-// What the program needs for its code, data, working storage and stack, in paragraphs.
-uint16_t needed_paragraphs();
-// INT 21h 09h: writes a message that ends in '$' (not shown) to standard output.
-void string_out(const char* dollar_ended);
-// INT 21h 00h: ends the process with exit code 0.
-[[noreturn]] void terminate_program();
-// INT 21h 4Ch: ends the process with the given exit code.
+// Why the machine will not run the program, where its start-up checks find a
+// reason: on DOS its version, an argument the program does not take, too
+// little memory, or memory whose records cannot be trusted. A host runs the
+// program wherever its command line was read.
+struct start_refusal {
+  enum reason : uint8_t { none, old_system, usage, too_little_memory, unsound_memory };
+  reason why = none;
+  // What the process ends with, where the machine gives an exit code.
+  uint8_t exit_code = 0;
+};
+start_refusal refusal_to_start();
+
+// Says why the program does not start, where the machine says so (DOS: on
+// standard output, never on the screen), and ends the process.
+[[noreturn]] void refuse_start(const start_refusal& refusal);
+
+// The list the program was started to prune, and its diffs, where the
+// machine hands the program its command line as DOS does ("TARNSWEP
+// FSXNET", "TARNSWEP NODELIST NODEDIFF"); a blank tail names NODELIST; false
+// where the tail names none. A host reads its own command line before the
+// program starts, and names none here.
+bool named_lists(pruned_list* lists);
+
+// Ends the process with the given exit code.
 [[noreturn]] void exit_program(uint8_t code);
 
-// --- Services that end the run through fail_run when they fail -------------------
+// --- Services that end the run through fail_run when they fail ----------------
 
 // Has the listing of the copies made and opens it for reading: its handle
 // and its size in bytes. On DOS the command interpreter that COMSPEC names
@@ -102,23 +114,56 @@ void close_open_files();
 // nothing where nothing does. A read-only file: error 75.
 void delete_if_present(const char* name, uint16_t length, location where);
 
-// Tells whether name (terminated, no wildcards) is a copy: a file that
-// exists, is no folder and holds at least one byte. No such file is no
-// copy; any other failure of the look-up ends the run.
-bool is_copy(const char* name, location where);
+// What a look-up of a copy's name (terminated, no wildcards) finds: no
+// copy (no such file, or a folder), an empty file, or a file of at least one
+// byte. No such file is no copy; any other failure of the look-up ends the
+// run.
+enum class found_copy : uint8_t { none, empty, file };
+found_copy look_up_copy(const char* name, location where);
+
+// Why the rule deletes a copy, or leaves and names it: nothing to say (an
+// older whole copy), or what it is.
+enum class copy_note : uint8_t {
+  none,
+  damaged,       // its bytes have not the CRC its header gives, or that CRC is none
+  no_list,       // no header where other copies have one: no nodelist
+  empty,         // a file of no bytes
+  unchecked,     // a header without a CRC, newer than the checked copy kept
+  unclear_year,  // no nodelist 100 to 265 days from the copy kept: its year cannot be told
+  applied,       // a diff whose new list is not newer than the list kept
+  not_applied,   // a diff whose new list is newer than the list kept: kept for it
+};
+
+// A deletion that the system refused for the one file (read-only, access
+// denied, in use by another program, gone meanwhile): the copy is left and
+// the run goes on; error_number 0 where the copy was deleted.
+struct refused_deletion {
+  uint16_t error_number;
+  failure_words words;
+};
 
 // Deletes a copy the rule gives up (length bytes, not terminated), as
-// delete_if_present does, but no match is error 53. A host shows it in its
-// verbose run, and in its dry run checks it as the removal would and shows
-// it instead of removing it.
-void delete_copy(const char* name, uint16_t length, location where);
+// delete_if_present does, but no match is error 53, and a refusal of the
+// one file is told and handed back, not the end of the run: each such file
+// gets its plain line. A device error (a write-protected disk, a drive not
+// ready) and every other failure still end the run. A host shows the
+// deletion in its verbose run, with why where there is a note, and in its
+// dry run checks it as the removal would and shows it instead of removing
+// it, with what the removal would meet.
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, location where);
 
 // --- The rule's other decisions, each shown as the machine shows them --------------
 
-// Names the copy the rule keeps (length bytes, not terminated); length is 0
-// where it keeps none. Called once, at the end of a pass that completes.
-// Nothing is done on DOS; a host shows it in its dry and verbose runs.
-void keep_copy(const char* name, uint16_t length);
+// Names a copy the rule keeps (length bytes, not terminated); length is 0
+// where it keeps none; why is unchecked where its header gives no CRC to
+// check it by, not_applied for a diff kept. Called at the end of a pass that
+// completes, once for the list and once for each diff kept. Nothing is done
+// on DOS; a host shows it in its dry and verbose runs.
+void keep_copy(const char* name, uint16_t length, copy_note why);
+
+// The copies of a list named for the run are diffs (the first named, "NODEDIFF.352"):
+// they are left, and pruned only with their list. Says so in one line.
+void diffs_named_as_list(const char* first);
 
 // Two groups of copies too far apart to tell which is the newer: the first
 // and last copy of each (terminated; the same name where a group holds one),
@@ -139,11 +184,14 @@ failure_words copies_too_far_apart(const unclear_groups& groups);
 // judges them by their names alone. DOS always looks; a host may be told not to.
 bool check_copies();
 
-// Why a copy was passed over: never kept and never deleted.
+// A copy passed over: left, and named.
 struct passed_copy {
   const char* name;  // terminated, as the rule names it ("nodelist.359")
-  bool damaged;      // its header's CRC is not that of its bytes; else it is no nodelist
-  uint16_t header_crc, body_crc;  // where damaged: the CRC its header gives, that of its bytes
+  copy_note why;
+  // Where it was read to its end and is damaged: the CRC its header gives
+  // and that of its bytes (read is false where its header alone was read).
+  bool read;
+  uint16_t header_crc, body_crc;
 };
 
 // A copy was passed over: called as the rule passes it, before anything is
@@ -173,9 +221,3 @@ failure_words copies_passed_over(const char* kept);
 failure_words orders_disagree(const char* by_headers, const char* by_names);
 
 }  // namespace platform
-
-// Supplied by the program for the services: draws the failure report ("Error
-// N  at pgm-ctr: L"), has the words said, closes every open file and ends
-// the process with the error number as its exit code.
-[[noreturn]] void fail_run(uint16_t error_number, platform::location where,
-                           const platform::failure_words& words = platform::failure_words{});

@@ -4,6 +4,7 @@
 // recorded device error beats the DOS error code.
 #include "base/ascii.h"
 #include "base/text.h"
+#include "platform/dos_errors.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "run/console.h"
@@ -21,6 +22,7 @@ namespace {
 
 using machine::check;
 
+constexpr uint16_t teletype_function = 0x0E00;
 constexpr uint16_t longest_command = 124;
 constexpr uint16_t longest_path = 128;
 constexpr uint16_t longest_found_name = 13;
@@ -30,6 +32,10 @@ constexpr uint16_t longest_found_name = 13;
 // needs; a second open_input before its close would take the record over.
 bool input_open = false;
 file_handle input_handle = 0;
+
+// One set for the whole run. The teletype's results are stored back here and
+// handed to the next call, so BX (page and colour) is whatever it left.
+machine::register_set teletype_regs;
 
 char to_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -67,11 +73,20 @@ void run_command(const char* text, location where) {
 
 }  // namespace
 
+void start_teletype() {
+  teletype_regs = machine::register_set{};
+}
+
+void teletype_out(uint8_t character) {
+  teletype_regs.ax = static_cast<uint16_t>(teletype_function | character);
+  machine::teletype(teletype_regs);
+}
+
 file_handle open_input(const char* name, uint32_t* size, location where) {
   char upper[longest_path];
-  uint16_t i = 0;
-  for (; i + 1 < longest_path && name[i] != '\0'; ++i) upper[i] = to_upper(name[i]);
-  upper[i] = '\0';
+  char* out = upper;
+  while (*name != '\0' && out != upper + longest_path - 1) *out++ = to_upper(*name++);
+  *out = '\0';
 
   file_handle handle = 0;
   machine::clear_device_error();
@@ -116,9 +131,28 @@ bool nothing_found(uint16_t dos_error) {
          !machine::device_error(&device);
 }
 
-// Deletes every match of name; where nothing matches, ends the run with 53
-// when must_match, else returns.
-void delete_matches(const char* name, uint16_t length, bool must_match, location where) {
+// A failure that refuses this one file and no other: it is read-only, in
+// use by another program (with SHARE loaded), or gone. A device error
+// recorded during the call is never one.
+bool refuses_one_file(uint16_t dos_error) {
+  uint8_t device;
+  if (machine::device_error(&device)) return false;
+  return dos_error == machine::access_denied || dos_error == machine::sharing_violation ||
+         dos_error == machine::lock_violation || dos_error == machine::file_not_found ||
+         dos_error == machine::no_more_files;
+}
+
+// How delete_matches takes a name that nothing matches, and a refusal of
+// one file.
+enum class matching : uint8_t {
+  may_be_none,   // nothing matching is no failure
+  must_match,    // nothing matching ends the run with 53
+  one_may_fail,  // nothing matching, or a refusal of the file, is handed back
+};
+
+// Deletes every match of name; the DOS error of a refusal that how hands
+// back, else 0.
+uint16_t delete_matches(const char* name, uint16_t length, matching how, location where) {
   // One buffer for the pattern and then each path to remove: found names
   // carry no folder, so each goes behind the pattern's own folder part, over
   // its name part, which find_first reads before it writes the first name.
@@ -130,14 +164,21 @@ void delete_matches(const char* name, uint16_t length, bool must_match, location
 
   machine::clear_device_error();
   const uint16_t first = machine::find_first(path, found);
-  if (!must_match && nothing_found(first)) return;
+  if (how == matching::may_be_none && nothing_found(first)) return 0;
+  if (how == matching::one_may_fail && refuses_one_file(first)) return first;
   check(first, where);
+  uint16_t refused = 0;
   for (;;) {
     machine::clear_device_error();
-    check(machine::remove(path), where);
+    const uint16_t removed = machine::remove(path);
+    if (how == matching::one_may_fail && refuses_one_file(removed)) {
+      if (refused == 0) refused = removed;
+    } else {
+      check(removed, where);
+    }
     machine::clear_device_error();
     const uint16_t next = machine::find_next(found);
-    if (next == machine::no_more_files && nothing_found(next)) return;
+    if (next == machine::no_more_files && nothing_found(next)) return refused;
     check(next, where);
   }
 }
@@ -153,25 +194,35 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
 void discard_listing(file_handle handle, const char* file, location close_where,
                      location delete_where) {
   close_file(handle, close_where);
-  delete_matches(file, text_length(file), true, delete_where);
+  delete_matches(file, text_length(file), matching::must_match, delete_where);
 }
 
 void delete_if_present(const char* name, uint16_t length, location where) {
-  delete_matches(name, length, false, where);
+  delete_matches(name, length, matching::may_be_none, where);
 }
 
-void delete_copy(const char* name, uint16_t length, location where) {
-  delete_matches(name, length, true, where);
+// A copy that cannot go is named on the screen and left; the run goes on.
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note, location where) {
+  const uint16_t refused = delete_matches(name, length, matching::one_may_fail, where);
+  if (refused == 0) return refused_deletion{};
+  char shown[longest_found_name];
+  if (length >= longest_found_name) length = longest_found_name - 1;
+  for (uint16_t i = 0; i < length; ++i) shown[i] = name[i];
+  shown[length] = '\0';
+  write_text("Cannot delete ");
+  write_line(text{shown, length});
+  return refused_deletion{os_error_number(refused), {}};
 }
 
-bool is_copy(const char* name, location where) {
+found_copy look_up_copy(const char* name, location where) {
   uint8_t attribute = 0;
   uint32_t size = 0;
   machine::clear_device_error();
   const uint16_t error = machine::look_up(name, &attribute, &size);
-  if (nothing_found(error)) return false;
+  if (nothing_found(error)) return found_copy::none;
   check(error, where);
-  return (attribute & machine::attribute_directory) == 0 && size != 0;
+  if ((attribute & machine::attribute_directory) != 0) return found_copy::none;
+  return size == 0 ? found_copy::empty : found_copy::file;
 }
 
 // DOS looks inside every copy: the program takes no argument to say otherwise.
@@ -184,7 +235,13 @@ bool check_copies() {
 void pass_over_copy(const passed_copy& copy) {
   write_text("Passed over ");
   write_text(copy.name);
-  write_line(make_text(copy.damaged ? ": damaged" : ": no nodelist"));
+  write_line(make_text(copy.why == copy_note::damaged     ? ": damaged"
+                       : copy.why == copy_note::unchecked ? ": not checked"
+                                                          : ": no nodelist"));
+}
+
+void diffs_named_as_list(const char*) {
+  write_line(make_text("Diffs are pruned with their list: TARNSWEP NODELIST NODEDIFF"));
 }
 
 // A DOS name is one file: the day is as whole as the file read.

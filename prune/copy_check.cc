@@ -50,6 +50,8 @@ void copy_check::feed(const char* bytes, uint16_t length) {
       line_ended_ = true;
     } else if (line_length_ < sizeof line_) {
       line_[line_length_++] = byte;
+    } else {
+      line_too_long_ = true;
     }
   }
   body_.feed(bytes + i, static_cast<uint16_t>(length - i));
@@ -57,7 +59,8 @@ void copy_check::feed(const char* bytes, uint16_t length) {
 
 text copy_check::first_line() const {
   uint16_t length = line_ended_ ? line_length_ : 0;
-  if (length > 0 && line_[length - 1] == ascii::carriage_return) --length;
+  // A line too long keeps its full buffer, longer than any header.
+  if (length > 0 && !line_too_long_ && line_[length - 1] == ascii::carriage_return) --length;
   return text{line_, length};
 }
 
@@ -75,5 +78,10 @@ header_date copy_check::header_day() const {
 
 bool copy_check::whole() const {
   const copy_header first = header();
-  return first.found && (body_.as_stored() == first.crc || body_.with_cr_lf() == first.crc);
+  return first.checked && (body_.as_stored() == first.crc || body_.with_cr_lf() == first.crc);
+}
+
+bool copy_check::damaged() const {
+  const copy_header first = header();
+  return first.damaged || (first.checked && !whole());
 }

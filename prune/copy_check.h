@@ -50,20 +50,27 @@ class copy_check {
   header_date date() const;
   // The same without the day count, as read_header_day gives it.
   header_date header_day() const;
-  // After the last block: the copy has a header and its body has the CRC
-  // the header gives, as stored or with CR LF line ends. A copy with a
-  // header that is not whole is damaged.
+  // After the last block: the copy has a header with a CRC and its body
+  // has that CRC, as stored or with CR LF line ends.
   bool whole() const;
+  // After the last block: the copy has a header with a CRC, so whole()
+  // tells whether it is whole. A header without one is a list that cannot
+  // be checked: neither checked() nor damaged().
+  bool checked() const { return header().checked; }
+  // After the last block: the copy has a header and is not whole for all
+  // that: its CRC's field is no CRC, or its body has another CRC.
+  bool damaged() const;
   const body_crc& body() const { return body_; }
 
  private:
   // The first line without its line end; none where it has no LF.
   text first_line() const;
 
-  // One byte more than is looked at, for the CR before the LF. Where the
-  // line is longer, the byte dropped as a CR lies beyond those looked at.
+  // One byte more than a header may hold, for the CR before the LF.
   char line_[longest_header + 1] = {};
   uint16_t line_length_ = 0;
+  // The line held more bytes than line_: it is no header.
+  bool line_too_long_ = false;
   bool line_ended_ = false;
   body_crc body_;
 };

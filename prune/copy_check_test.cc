@@ -176,38 +176,81 @@ TEST(CopyCheck, WholeAndDamagedCopies) {
   }
 }
 
-// The first line's CR before its LF is dropped; a CR elsewhere in it stays.
+// The first line's CR before its LF is dropped; a CR elsewhere in it stays,
+// and one after the CRC makes it no CRC.
 TEST(CopyCheck, FirstLineEnds) {
   const std::string line = ";A Test list : 00001";
   const std::string with_cr_inside = ";A Test\rlist : 00001";
   for (const std::string& file : {line + "\r\n", line + "\n", with_cr_inside + "\n"}) {
     copy_check copy;
     copy.feed(file.data(), static_cast<uint16_t>(file.size()));
-    EXPECT_TRUE(copy.header().found) << file;
+    EXPECT_TRUE(copy.checked()) << file;
     EXPECT_EQ(copy.header().crc, 1);
   }
   const std::string cr_at_end = line + "\r\r\n";
   copy_check copy;
   copy.feed(cr_at_end.data(), static_cast<uint16_t>(cr_at_end.size()));
-  EXPECT_FALSE(copy.header().found);
+  EXPECT_TRUE(copy.header().found);
+  EXPECT_FALSE(copy.checked());
+  EXPECT_TRUE(copy.damaged());
 }
 
-// A first line longer than the bytes looked at: the rest of it up to the LF
-// is skipped, and the body begins after that LF.
+// A first line of 256 bytes or more is no header, whether its CRC stands
+// within the first 255 or past them; the body still begins after its LF.
 TEST(CopyCheck, LongFirstLine) {
-  const std::string long_line = ";A " + std::string(246, '-') + ":00001" + std::string(300, 'x');
-  const std::string file = long_line + "\r\n" + body;
-  const verdict v = check(file, {128});
-  EXPECT_TRUE(v.found);
-  EXPECT_EQ(v.crc, 1);
-  EXPECT_EQ(v.as_stored, bitwise_crc16(body));
+  const std::string dashes(246, '-');
+  struct row {
+    const char* name;
+    std::string line;  // without its line end
+    bool found;
+  };
+  const row rows[] = {
+      {"254 bytes", ";A " + dashes + ":0001", true},
+      {"255 bytes", ";A " + dashes + ":00001", true},
+      {"256 bytes", ";A " + dashes + "-:00001", false},
+      {"255 bytes and a CR inside the line", ";A " + dashes + ":00001\rx", false},
+      {"the CRC in the first 255 bytes of a longer line",
+       ";A " + dashes + ":00001" + std::string(300, 'x'), false},
+      {"the CRC past byte 255", ";A " + dashes + std::string(300, '-') + ":00001", false},
+  };
+  for (const row& r : rows) {
+    for (const char* line_end : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(r.name) + (line_end[0] == '\r' ? ", CR LF" : ", LF"));
+      const verdict v = check(r.line + line_end + body, {128});
+      EXPECT_EQ(v.found, r.found);
+      EXPECT_EQ(v.crc, r.found ? 1 : 0);
+      EXPECT_EQ(v.as_stored, bitwise_crc16(body));
+    }
+  }
+}
 
-  // A CR as the 255th byte of a longer line is looked at, not dropped as
-  // the one before the LF: the line looked at ends in it.
-  const std::string cr_looked_at = ";A " + std::string(246, '-') + ":0001\rx\r\n" + body;
-  EXPECT_FALSE(check(cr_looked_at, {128}).found);
-  const std::string cr_before_lf = ";A " + std::string(246, '-') + ":0001\r\n" + body;
-  EXPECT_TRUE(check(cr_before_lf, {128}).found);
+// What each kind of header makes of a copy.
+TEST(CopyCheck, CheckedUncheckedAndDamaged) {
+  const std::string dated = ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355";
+  struct row {
+    const char* name;
+    std::string file;
+    bool checked, whole, damaged;
+  };
+  const row rows[] = {
+      {"a CRC that matches", copy_of(body), true, true, false},
+      {"a CRC that does not", copy_of(body + "x\r\n"), true, false, true},
+      {"no CRC", dated + "\r\n" + body, false, false, false},
+      {"letters for a CRC", dated + " : xxxxx\r\n" + body, false, false, false},
+      {"a CRC mixed with letters", dated + " : 2l644\r\n" + body, false, false, true},
+      {"no header", "<html>\r\n" + body, false, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    copy_check copy;
+    copy.feed(r.file.data(), static_cast<uint16_t>(r.file.size()));
+    EXPECT_EQ(copy.checked(), r.checked);
+    EXPECT_EQ(copy.whole(), r.whole);
+    EXPECT_EQ(copy.damaged(), r.damaged);
+    if (copy.header().found) {
+      EXPECT_EQ(copy.date().date, day_count(2024, 355));
+    }
+  }
 }
 
 // Wherever the blocks split the copy, at every offset and in blocks of

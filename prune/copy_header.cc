@@ -22,8 +22,10 @@ constexpr uint8_t weekdays = 7;
 // 1 January of the year 1 was a Monday (1, counted from Sunday as 0), and
 // its day count is 367: (367 + 5) % 7 is 1.
 constexpr uint8_t weekday_shift = 5;
-// "Wednesday, September 30, 2024" is the longest date a header states.
-constexpr uint16_t longest_date = 29;
+// "Wednesday, September 30, 2024" is the longest date a header states, and
+// one byte more holds a leading zero tried on a day of the month below 10.
+constexpr uint16_t longest_date = 30;
+constexpr uint32_t max_crc = 0xFFFF;
 
 bool is_digit(char byte) {
   return byte >= '0' && byte <= '9';
@@ -74,9 +76,9 @@ uint16_t leap_days_before(uint16_t year) {
   return out;
 }
 
-// The year and day number of a header from the part of its line before the
-// colon, where the line states them as real lists do, in the form "Friday,
-// December 20, 2024" (the day of the month without a leading zero); a year
+// The year and day number of a header, where its line states them as real
+// lists do, in the form "Friday, December 20, 2024" before the day number
+// (the day of the month with or without a leading zero); a year
 // or a day number with a slip in it then names another weekday or another
 // day of the month. The day count is left 0: the rule needs none.
 header_date date_before(const char* first, const char* end) {
@@ -116,37 +118,65 @@ header_date date_before(const char* first, const char* end) {
     month_day = static_cast<uint16_t>(month_day - month_length);
   }
 
+  // The day of the month is tried with a leading zero first ("June 09"),
+  // then, where the line does not state it so, without it.
   char date[longest_date];
   char* out = put_name(date, weekday_names, weekday);
   for (const char* rest = "day, "; *rest != '\0';) *out++ = *rest++;
   out = put_name(out, month_names, month);
   *out++ = ' ';
-  if (month_day >= 10) *out++ = static_cast<char>('0' + month_day / 10);
+  char* const tens = out;
+  *out++ = static_cast<char>('0' + month_day / 10);
   *out++ = static_cast<char>('0' + month_day % 10);
   *out++ = ',';
   *out++ = ' ';
   for (uint16_t i = 0; i < 4; ++i) *out++ = year_from[i];
-  if (find(first, marker, date, static_cast<uint16_t>(out - date)) == nullptr) return {};
+  if (find(first, marker, date, static_cast<uint16_t>(out - date)) == nullptr) {
+    if (*tens != '0') return {};
+    for (char* at = tens; at + 1 < out; ++at) at[0] = at[1];
+    --out;
+    if (find(first, marker, date, static_cast<uint16_t>(out - date)) == nullptr) return {};
+  }
   return header_date{year, day, 0};
 }
 
-// Where the line is a header, the colon before its CRC, and the CRC in *crc;
-// else nullptr.
-const char* crc_colon(text line, uint16_t* crc) {
-  const char* const first = line.bytes;
-  const char* const end = first + (line.length > longest_header ? longest_header : line.length);
-  if (end - first < 2 || first[0] != ';' || first[1] != 'A') return nullptr;
-  const char* at = end;
-  while (is_digit(at[-1])) --at;
-  if (at == end || end - at > 5) return nullptr;
-  const uint32_t value = number(at, end);
-  if (value > 0xFFFF) return nullptr;
-  // The ";A" ends both walks back, as neither is a digit or a blank.
-  while (at[-1] == ascii::blank) --at;
-  // The colon stands after the ";A", never on it.
-  if (at - first < 3 || at[-1] != ':') return nullptr;
-  *crc = static_cast<uint16_t>(value);
-  return at - 1;
+bool is_blank(char byte) {
+  return byte == ascii::blank || byte == ascii::tab;
+}
+
+// Whether the bytes up to end close with a day number: the marker, then
+// only digits.
+bool ends_in_day_number(const char* first, const char* end) {
+  const char* const marker = find(first, end, day_marker, day_marker_length);
+  if (marker == nullptr || marker + day_marker_length == end) return false;
+  const char* at = marker + day_marker_length;
+  while (at < end && is_digit(*at)) ++at;
+  return at == end;
+}
+
+// Reads the CRC's field, from after the colon up to end, into a found
+// header.
+void read_crc_field(const char* from, const char* end, copy_header* header) {
+  while (from < end && is_blank(*from)) ++from;
+  bool digits = false;
+  bool other_bytes = false;
+  for (const char* at = from; at < end; ++at) {
+    if (is_blank(*at)) return;  // words after the colon are text, not a CRC
+    if (is_digit(*at)) {
+      digits = true;
+    } else {
+      other_bytes = true;
+    }
+  }
+  if (!digits) return;
+  // More than five digits are no CRC, whatever their value.
+  const uint32_t value = other_bytes || end - from > 5 ? max_crc + 1 : number(from, end);
+  if (value > max_crc) {
+    header->damaged = true;
+    return;
+  }
+  header->checked = true;
+  header->crc = static_cast<uint16_t>(value);
 }
 
 }  // namespace
@@ -161,14 +191,27 @@ uint32_t day_count(uint16_t year, uint16_t day) {
 
 copy_header read_header(text line) {
   copy_header header{};
-  header.found = crc_colon(line, &header.crc) != nullptr;
+  const char* const first = line.bytes;
+  if (line.length < 2 || line.length > longest_header || first[0] != ';' || first[1] != 'A') {
+    return header;
+  }
+  const char* end = first + line.length;
+  while (is_blank(end[-1])) --end;  // the "A" ends the walk back
+  // The field after the last colon; the colon stands after the ";A", never on it.
+  const char* field = end;
+  while (field - first > 2 && field[-1] != ':') --field;
+  if (field - first == 2) {
+    header.found = ends_in_day_number(first, end);
+  } else {
+    header.found = true;
+    read_crc_field(field, end, &header);
+  }
   return header;
 }
 
 header_date read_header_day(text line) {
-  uint16_t crc;
-  const char* const colon = crc_colon(line, &crc);
-  return colon == nullptr ? header_date{} : date_before(line.bytes, colon);
+  if (!read_header(line).found) return {};
+  return date_before(line.bytes, line.bytes + line.length);
 }
 
 header_date read_date(text line) {

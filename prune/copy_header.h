@@ -10,7 +10,9 @@
 
 #include "base/text.h"
 
-// The bytes of a first line that are looked at; the rest of a longer line is not.
+// The longest first line that can be a header. A longer one is none: its
+// CRC could stand in the bytes past this, which a reader of a first block
+// cannot see.
 constexpr uint16_t longest_header = 255;
 
 // The day count of a day of a year (1 to 366): 1 is 1 January of the year 0
@@ -18,15 +20,29 @@ constexpr uint16_t longest_header = 255;
 uint32_t day_count(uint16_t year, uint16_t day);
 bool leap_year(uint16_t year);
 
-// A first line read as a header: it begins with ";A" and ends with ":",
-// optional blanks and 1 to 5 digits of a value up to 65535, the CRC.
+// A first line read as a header. It is one where it holds at most
+// longest_header bytes, begins with ";A" and either has a colon after the
+// ";A", the CRC's field following the last one, or ends in its day number
+// ("-- Day number 355"). Blanks and tabs around the field are passed over.
+// Four kinds of first line, then:
+//   found false                     no header: no list of this program's kind;
+//   found, checked                  a header with a CRC: the field is 1 to 5
+//                                   digits of a value up to 65535, crc;
+//   found, damaged                  the field is digits that are no CRC: more
+//                                   than five, a value above 65535, or digits
+//                                   mixed with other bytes ("2l644");
+//   found, neither checked nor      a header without a CRC (nothing after the
+//   damaged                         day number, an empty field, a field without
+//                                   a digit such as "xxxxx", or words): a list
+//                                   that cannot be checked.
 struct copy_header {
   bool found;
-  uint16_t crc;  // 0 where the line is no header
+  bool checked;
+  bool damaged;
+  uint16_t crc;  // 0 where the header gives none
 };
 
-// The header of a first line, without its line end; at most longest_header
-// bytes of it are looked at.
+// The header of a first line, without its line end.
 copy_header read_header(text line);
 
 // The date of a header: its year (1 to 9999), its day number and the day
@@ -37,8 +53,9 @@ struct header_date {
   uint32_t date;
 };
 
-// The date of a first line where it is a header and its weekday, month,
-// day of the month and year agree with its day number. It is kept apart
+// The date of a first line where it is a header (of any of the three
+// kinds) and its weekday, month, day of the month (with or without a
+// leading zero) and year agree with its day number. It is kept apart
 // from read_header, so that a program that checks only the CRC carries
 // none of the calendar.
 header_date read_date(text line);

@@ -19,112 +19,167 @@ read_back read(const std::string& line) {
 const std::string fidonet =
     ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355 : ";
 
-// One row per form of first line: whether it is a header, its CRC, and the
+// What a first line is read as: no header, a header with a CRC, one without
+// a CRC (a list that cannot be checked), one whose CRC's field is no CRC.
+enum class kind { none, with_crc, without_crc, bad_crc };
+
+kind kind_of(const copy_header& h) {
+  if (!h.found) return kind::none;
+  if (h.damaged) return kind::bad_crc;
+  return h.checked ? kind::with_crc : kind::without_crc;
+}
+
+// One row per form of first line: what it is read as, its CRC, and the
 // year and day number of its date (0 where it has none).
 struct header_row {
   const char* name;
   std::string line;
-  bool found;
+  kind read_as;
   uint16_t crc;
   uint16_t year, day;
 };
 
 TEST(ReadHeader, TableOfFirstLines) {
   const std::string pad(200, '-');
+  const kind none = kind::none, with_crc = kind::with_crc, without_crc = kind::without_crc,
+             bad_crc = kind::bad_crc;
+  const std::string undated = ";A Nodelist of the test network";
   const header_row rows[] = {
-      {"leading zeros", fidonet + "00717", true, 717, 2024, 355},
-      {"five digits", fidonet + "21644", true, 21644, 2024, 355},
-      {"one digit", fidonet + "7", true, 7, 2024, 355},
-      {"zero", fidonet + "00000", true, 0, 2024, 355},
-      {"largest CRC", fidonet + "65535", true, 65535, 2024, 355},
-      {"no blank before the CRC", fidonet.substr(0, fidonet.size() - 1) + "21644", true, 21644,
+      {"leading zeros", fidonet + "00717", with_crc, 717, 2024, 355},
+      {"five digits", fidonet + "21644", with_crc, 21644, 2024, 355},
+      {"one digit", fidonet + "7", with_crc, 7, 2024, 355},
+      {"three digits", fidonet + "717", with_crc, 717, 2024, 355},
+      {"zero", fidonet + "00000", with_crc, 0, 2024, 355},
+      {"largest CRC", fidonet + "65535", with_crc, 65535, 2024, 355},
+      {"no blank before the CRC", fidonet.substr(0, fidonet.size() - 1) + "21644", with_crc, 21644,
        2024, 355},
-      {"blanks before the CRC", fidonet + "   21644", true, 21644, 2024, 355},
+      {"blanks before the CRC", fidonet + "   21644", with_crc, 21644, 2024, 355},
+      {"blank after the CRC", fidonet + "21644 ", with_crc, 21644, 2024, 355},
+      {"blanks and tabs after the CRC", fidonet + "21644 \t ", with_crc, 21644, 2024, 355},
+      {"tabs around the colon",
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355\t:\t21644", with_crc,
+       21644, 2024, 355},
+      {"no blank around the colon",
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355:21644", with_crc, 21644,
+       2024, 355},
       {"another network",
-       ";A SynthNet Nodelist for Friday, December 20, 2024 -- Day number 355 : 12345", true, 12345,
-       2024, 355},
+       ";A SynthNet Nodelist for Friday, December 20, 2024 -- Day number 355 : 12345", with_crc,
+       12345, 2024, 355},
       {"a network named with four digits",
-       ";A Net1999 2023 Nodelist for Friday, December 20, 2024 -- Day number 355 : 12345", true,
+       ";A Net1999 2023 Nodelist for Friday, December 20, 2024 -- Day number 355 : 12345", with_crc,
        12345, 2024, 355},
       {"day number with leading zeros",
-       ";A FidoNet Nodelist for Friday, January 3, 2025 -- Day number 003 : 04711", true, 4711,
+       ";A FidoNet Nodelist for Friday, January 3, 2025 -- Day number 003 : 04711", with_crc, 4711,
        2025, 3},
       {"day number without leading zeros",
-       ";A FidoNet Nodelist for Friday, January 3, 2025 -- Day number 3 : 04711", true, 4711, 2025,
-       3},
+       ";A FidoNet Nodelist for Friday, January 3, 2025 -- Day number 3 : 04711", with_crc, 4711,
+       2025, 3},
+      {"day of the month with a leading zero",
+       ";A FidoNet Nodelist for Monday, June 09, 2025 -- Day number 160 : 04711", with_crc, 4711,
+       2025, 160},
+      {"leading zero on a day of two digits",
+       ";A FidoNet Nodelist for Friday, December 020, 2024 -- Day number 355 : 21644", with_crc,
+       21644, 0, 0},
+      {"leading zero on the wrong day",
+       ";A FidoNet Nodelist for Monday, June 08, 2025 -- Day number 160 : 04711", with_crc, 4711, 0,
+       0},
       {"day 366 in a leap year",
-       ";A FidoNet Nodelist for Tuesday, December 31, 2024 -- Day number 366 : 00001", true, 1,
+       ";A FidoNet Nodelist for Tuesday, December 31, 2024 -- Day number 366 : 00001", with_crc, 1,
        2024, 366},
       {"day 366 in a common year",
-       ";A FidoNet Nodelist for Wednesday, December 31, 2025 -- Day number 366 : 00001", true, 1, 0,
-       0},
+       ";A FidoNet Nodelist for Wednesday, December 31, 2025 -- Day number 366 : 00001", with_crc,
+       1, 0, 0},
       {"29 February", ";A FidoNet Nodelist for Thursday, February 29, 2024 -- Day number 060 : 1",
-       true, 1, 2024, 60},
+       with_crc, 1, 2024, 60},
       {"1 March of a common year",
-       ";A FidoNet Nodelist for Saturday, March 1, 2025 -- Day number 060 : 1", true, 1, 2025, 60},
-      {"1900 was no leap year",
-       ";A FidoNet Nodelist for Thursday, March 1, 1900 -- Day number 060 : 1", true, 1, 1900, 60},
-      {"2000 was a leap year",
-       ";A FidoNet Nodelist for Tuesday, February 29, 2000 -- Day number 060 : 1", true, 1, 2000,
+       ";A FidoNet Nodelist for Saturday, March 1, 2025 -- Day number 060 : 1", with_crc, 1, 2025,
        60},
+      {"1900 was no leap year",
+       ";A FidoNet Nodelist for Thursday, March 1, 1900 -- Day number 060 : 1", with_crc, 1, 1900,
+       60},
+      {"2000 was a leap year",
+       ";A FidoNet Nodelist for Tuesday, February 29, 2000 -- Day number 060 : 1", with_crc, 1,
+       2000, 60},
       // A slip in the year's digits names another weekday.
       {"year slip, weekday disagrees",
-       ";A FidoNet Nodelist for Friday, December 20, 2025 -- Day number 355 : 21644", true, 21644,
-       0, 0},
-      {"day number slip",
-       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 354 : 21644", true, 21644,
-       0, 0},
-      {"another month",
-       ";A FidoNet Nodelist for Friday, November 20, 2024 -- Day number 355 : 21644", true, 21644,
-       0, 0},
-      {"another day of the month",
-       ";A FidoNet Nodelist for Friday, December 21, 2024 -- Day number 355 : 21644", true, 21644,
-       0, 0},
-      {"no weekday", ";A FidoNet Nodelist for December 20, 2024 -- Day number 355 : 21644", true,
+       ";A FidoNet Nodelist for Friday, December 20, 2025 -- Day number 355 : 21644", with_crc,
        21644, 0, 0},
+      {"day number slip",
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 354 : 21644", with_crc,
+       21644, 0, 0},
+      {"another month",
+       ";A FidoNet Nodelist for Friday, November 20, 2024 -- Day number 355 : 21644", with_crc,
+       21644, 0, 0},
+      {"another day of the month",
+       ";A FidoNet Nodelist for Friday, December 21, 2024 -- Day number 355 : 21644", with_crc,
+       21644, 0, 0},
+      {"no weekday", ";A FidoNet Nodelist for December 20, 2024 -- Day number 355 : 21644",
+       with_crc, 21644, 0, 0},
       {"a five-digit year",
-       ";A FidoNet Nodelist for Friday, December 20, 20245 -- Day number 355 : 21644", true, 21644,
-       0, 0},
+       ";A FidoNet Nodelist for Friday, December 20, 20245 -- Day number 355 : 21644", with_crc,
+       21644, 0, 0},
       {"day number of four digits",
-       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 0355 : 21644", true, 21644,
-       0, 0},
-      {"no day number", ";A FidoNet Nodelist for Friday, December 20, 2024 : 21644", true, 21644, 0,
-       0},
-      {"header without a date", ";A Nodelist of the test network : 01234", true, 1234, 0, 0},
-      {"shortest header", ";A:5", true, 5, 0, 0},
-      {"no CRC", ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355", false, 0, 0,
-       0},
-      {"colon without CRC", fidonet, false, 0, 0, 0},
-      {"CRC not a number", fidonet + "2A644", false, 0, 0, 0},
-      {"CRC in hexadecimal", fidonet + "0x54AC", false, 0, 0, 0},
-      {"CRC above 65535", fidonet + "65536", false, 0, 0, 0},
-      {"CRC of six digits", fidonet + "021644", false, 0, 0, 0},
-      {"blank after the CRC", fidonet + "21644 ", false, 0, 0, 0},
-      {"no colon", ";A 5", false, 0, 0, 0},
-      {"a comment line", ";S The test network : 12345", false, 0, 0, 0},
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 0355 : 21644", with_crc,
+       21644, 0, 0},
+      {"no day number", ";A FidoNet Nodelist for Friday, December 20, 2024 : 21644", with_crc,
+       21644, 0, 0},
+      {"header without a date", undated + " : 01234", with_crc, 1234, 0, 0},
+      {"shortest header", ";A:5", with_crc, 5, 0, 0},
+      {"a NUL byte before the colon", std::string(";A\0: 12", 7), with_crc, 12, 0, 0},
+      // Headers without a CRC: lists that cannot be checked, dated all the same.
+      {"nothing after the day number",
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355", without_crc, 0, 2024,
+       355},
+      {"blanks after the day number",
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355 \t", without_crc, 0,
+       2024, 355},
+      {"colon without CRC", fidonet, without_crc, 0, 2024, 355},
+      {"letters where the CRC stands", fidonet + "xxxxx", without_crc, 0, 2024, 355},
+      {"words after the colon", fidonet + "no CRC 1", without_crc, 0, 2024, 355},
+      {"a colon in the network's name",
+       ";A Net: Nodelist for Friday, December 20, 2024 -- Day number 355", without_crc, 0, 2024,
+       355},
+      {"pointlist form, no date read",
+       ";A Fidonet R24 pointlist for Friday 05-Jan-2024 -- Day number 005", without_crc, 0, 0, 0},
+      // Where the CRC stands, digits that are no CRC: the copy is damaged.
+      {"CRC not a number", fidonet + "2A644", bad_crc, 0, 2024, 355},
+      {"a small L for a one", fidonet + "2l644", bad_crc, 0, 2024, 355},
+      {"CRC in hexadecimal", fidonet + "0x54AC", bad_crc, 0, 2024, 355},
+      {"CRC above 65535", fidonet + "65536", bad_crc, 0, 2024, 355},
+      {"CRC of 99999", fidonet + "99999", bad_crc, 0, 2024, 355},
+      {"CRC of six digits", fidonet + "021644", bad_crc, 0, 2024, 355},
+      {"a CR after the CRC", fidonet + "21644\r", bad_crc, 0, 2024, 355},
+      // No header.
+      {"no colon, no day number", ";A 5", none, 0, 0, 0},
+      {"no colon, words after the day number",
+       ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355 of 366", none, 0, 0, 0},
+      {"a comment line", ";S The test network : 12345", none, 0, 0, 0},
       {"small a", ";a FidoNet Nodelist for Friday, December 20, 2024 -- Day number 355 : 21644",
-       false, 0, 0, 0},
-      {"HTML page", "<!DOCTYPE html><html><head><title>404 Not Found</title>", false, 0, 0, 0},
-      {"HTML page ending in digits", "<html>Nodelist : 12345", false, 0, 0, 0},
-      {"zip file", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00:1", 12), false, 0, 0, 0},
-      {"a NUL byte before the colon", std::string(";A\0: 12", 7), true, 12, 0, 0},
+       none, 0, 0, 0},
+      {"HTML page", "<!DOCTYPE html><html><head><title>404 Not Found</title>", none, 0, 0, 0},
+      {"HTML page ending in digits", "<html>Nodelist : 12345", none, 0, 0, 0},
+      {"zip file", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00:1", 12), none, 0, 0, 0},
       {"cut in the day number", ";A FidoNet Nodelist for Friday, December 20, 2024 -- Day num",
-       false, 0, 0, 0},
-      {"cut in the date", ";A FidoNet Nodelist for Friday, Dec", false, 0, 0, 0},
-      {"empty", "", false, 0, 0, 0},
-      {"only ;A", ";A", false, 0, 0, 0},
-      // Only the first 255 bytes are looked at.
-      {"255 bytes", ";A " + pad + std::string(255 - 3 - 200 - 8, '-') + " : 12345", true, 12345, 0,
-       0},
-      {"CRC cut at byte 255", ";A " + pad + std::string(255 - 3 - 200 - 7, '-') + " : 12345", true,
-       1234, 0, 0},
-      {"CRC before byte 255, more after it", ";A " + pad + " : 12345" + std::string(100, 'x'),
-       false, 0, 0, 0},
+       none, 0, 0, 0},
+      {"cut in the date", ";A FidoNet Nodelist for Friday, Dec", none, 0, 0, 0},
+      {"empty", "", none, 0, 0, 0},
+      {"only ;A", ";A", none, 0, 0, 0},
+      {"only ;A and blanks", ";A   ", none, 0, 0, 0},
+      // A header holds at most 255 bytes: a longer line is none, wherever
+      // its CRC stands.
+      {"255 bytes", ";A " + pad + std::string(255 - 3 - 200 - 8, '-') + " : 12345", with_crc, 12345,
+       0, 0},
+      {"256 bytes", ";A " + pad + std::string(255 - 3 - 200 - 7, '-') + " : 12345", none, 0, 0, 0},
+      {"255 bytes and blanks after them",
+       ";A " + pad + std::string(255 - 3 - 200 - 8, '-') + " : 12345" + std::string(10, ' '), none,
+       0, 0, 0},
+      {"CRC before byte 255, more after it", ";A " + pad + " : 12345" + std::string(100, 'x'), none,
+       0, 0, 0},
   };
   for (const header_row& row : rows) {
     SCOPED_TRACE(row.name);
     const read_back line = read(row.line);
-    EXPECT_EQ(line.header.found, row.found);
+    EXPECT_EQ(kind_of(line.header), row.read_as);
     EXPECT_EQ(line.header.crc, row.crc);
     EXPECT_EQ(line.date.year, row.year);
     EXPECT_EQ(line.date.day, row.day);

@@ -102,7 +102,8 @@ struct row {
 };
 
 // The reads of the copies, as the rows state them, from the log of the run:
-// the reads between each open of a copy and its close.
+// the reads between each open of a copy and its close. A copy read to its
+// end in the open that read its header is "359 whole" once.
 std::vector<std::string> copy_reads(const std::map<std::string, size_t>& sizes) {
   std::vector<std::string> reads;
   std::map<std::string, int> opens;
@@ -116,11 +117,12 @@ std::vector<std::string> copy_reads(const std::map<std::string, size_t>& sizes) 
       ++count;
     } else if (!open.empty() && line.compare(0, 6, "close ") == 0) {
       const bool second = ++opens[open] == 2;
-      const size_t whole_reads = sizes.at(open) / copy_block + 1;
+      const int whole_reads = static_cast<int>(sizes.at(open) / copy_block + 1);
       std::string entry = open.substr(9);
-      if (second) {
-        entry += count == static_cast<int>(whole_reads) ? " whole"
-                                                        : " cut after " + std::to_string(count);
+      if (count == whole_reads && (second || count > 1)) {
+        entry += " whole";
+      } else if (second) {
+        entry += " cut after " + std::to_string(count);
       } else if (count != 1) {
         entry += " read " + std::to_string(count) + " times for its header";
       }
@@ -152,21 +154,21 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {359},
        0,
        0,
-       {"352", "359", "359 whole"},
+       {"352", "359 whole"},
        {}},
       {"a newest copy cut short is left, and the last whole one kept",
        {{352, made_nodelist(352)}, {359, cut_short_nodelist(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
-       {"352", "359", "359 whole", "352 whole"},
+       {"352", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged"}},
       {"one byte changed in the newest",
        {{352, made_nodelist(352)}, {359, one_byte_changed(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
-       {"352", "359", "359 whole", "352 whole"},
+       {"352", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged"}},
       {"a damaged newest beside whole older ones: the older are deleted unread",
        {{338, made_nodelist(338)},
@@ -176,21 +178,21 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {352, 359},
        82,
        locations::copy_passed_over,
-       {"338", "345", "352", "359", "359 whole", "352 whole"},
+       {"338", "345", "352", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged"}},
       {"every copy damaged: nothing is deleted",
        {{352, cut_short_nodelist(352)}, {359, cut_short_nodelist(359)}},
        {352, 359},
        82,
        locations::copy_passed_over,
-       {"352", "359", "359 whole", "352 whole"},
+       {"352", "359 whole", "352 whole"},
        {"Passed over nodelist.359: damaged", "Passed over nodelist.352: damaged"}},
       {"a list with LF line ends is whole",
        {{352, made_nodelist(352)}, {359, lf_only(made_nodelist(359))}},
        {359},
        0,
        0,
-       {"352", "359", "359 whole"},
+       {"352", "359 whole"},
        {}},
       {"no header anywhere: judged as before",
        {{300, sim::copy_bytes}, {310, sim::copy_bytes}},
@@ -218,28 +220,42 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {160},
        0,
        0,
-       {"050", "160", "160 whole"},
+       {"160", "050", "160 whole"},
        {}},
       {"dated copies 110 apart across New Year: the new year's is kept",
        {{300, made_nodelist(300, 2024)}, {45, made_nodelist(45, 2025)}},
        {45},
        0,
        0,
-       {"045", "300", "045 whole"},
+       {"300", "045 whole"},
        {}},
-      {"dated copies 280 apart in one year: headers and names disagree",
+      {"dated copies 280 apart in one year: the headers decide",
        {{50, made_nodelist(50)}, {330, made_nodelist(330)}},
-       {50, 330},
-       83,
-       locations::compare_orders,
-       {"050", "330"},
+       {330},
+       0,
+       0,
+       {"330", "050", "330 whole"},
        {}},
-      {"dated copies 280 apart across New Year: headers and names disagree",
+      {"dated copies 85 apart by their names across New Year: the headers decide",
        {{330, made_nodelist(330, 2024)}, {245, made_nodelist(245, 2025)}},
-       {245, 330},
+       {245},
+       0,
+       0,
+       {"245", "330", "245 whole"},
+       {}},
+      {"an undated copy beside dated ones whose order the names contradict: nothing deleted",
+       {{96, made_nodelist(96, 2024)}, {3, made_nodelist(3, 2025)}, {50, undated(50)}},
+       {3, 50, 96},
        83,
        locations::compare_orders,
-       {"245", "330"},
+       {"003", "050", "096"},
+       {}},
+      {"an older web page goes with the older copies",
+       {{345, html}, {352, made_nodelist(352)}, {359, made_nodelist(359)}},
+       {359},
+       0,
+       0,
+       {"345", "352", "359 whole"},
        {}},
       {"an HTML page under the newest name is no nodelist",
        {{345, made_nodelist(345)}, {352, made_nodelist(352)}, {359, html}},
@@ -267,43 +283,43 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
        {359},
        0,
        0,
-       {"352", "359", "359 whole"},
+       {"352", "359 whole"},
        {}},
-      {"a header whose CRC is not a number is no header",
+      {"a header whose CRC is not a number is damaged",
        {{352, made_nodelist(352)},
         {359, with_header(made_nodelist(359), ";A TestNet Nodelist : 2164x")}},
        {352, 359},
        82,
        locations::copy_passed_over,
        {"352", "359", "352 whole"},
-       {"Passed over nodelist.359: no nodelist"}},
+       {"Passed over nodelist.359: damaged"}},
       {"a year slip leaves a copy undated: 110 apart is refused",
        {{50, made_nodelist(50)}, {160, slipped(160, "2024", "2023")}},
        {50, 160},
        80,
        locations::order_copies,
-       {"050", "160"},
+       {"160", "050"},
        {}},
       {"day 366 in a common year is no date: 116 apart is refused",
        {{250, made_nodelist(250, 2025)}, {366, slipped(366, "2024", "2025")}},
        {250, 366},
        80,
        locations::order_copies,
-       {"250", "366"},
+       {"366", "250"},
        {}},
       {"a list carried forward under three names: the newest name is kept",
        {{352, made_nodelist(352)}, {353, made_nodelist(352)}, {354, made_nodelist(352)}},
        {354},
        0,
        0,
-       {"352", "353", "354", "354 whole"},
+       {"352", "353", "354 whole"},
        {}},
       {"one undated copy among dated ones 110 apart is refused as before",
        {{50, made_nodelist(50)}, {160, undated(160)}},
        {50, 160},
        80,
        locations::order_copies,
-       {"050", "160"},
+       {"160", "050"},
        {}},
       {"a device error reading a copy's first block",
        {{352, made_nodelist(352)}, {359, made_nodelist(359)}},
@@ -357,7 +373,8 @@ TEST_F(CopyRule, WholeRunsOfFoldersOfNodelists) {
   }
 }
 
-// A year of weekly copies: every first block is read, and only the newest whole.
+// A year of weekly copies: every first block is read, and only the newest
+// whole, in the open that read its header: each copy is opened once.
 TEST_F(CopyRule, AYearOfWeeklyCopiesReadsOneCopyWhole) {
   std::map<std::string, size_t> sizes;
   for (const copy_file& f : weekly(2024, 5, 362)) {
@@ -366,7 +383,7 @@ TEST_F(CopyRule, AYearOfWeeklyCopiesReadsOneCopyWhole) {
   }
   ASSERT_EQ(sim::run(), 0);
   const std::vector<std::string> reads = copy_reads(sizes);
-  ASSERT_EQ(reads.size(), 53u);
+  ASSERT_EQ(reads.size(), 52u);
   EXPECT_EQ(reads.back(), "362 whole");
   EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
                           [](const std::string& s) { return s.find(' ') != std::string::npos; }),
@@ -379,10 +396,10 @@ TEST_F(CopyRule, AYearOfWeeklyCopiesReadsOneCopyWhole) {
 // is read past the reader's buffer (the sanitizer build would stop there).
 TEST_F(CopyRule, ACopyRewrittenDuringTheRunIsJudgedByWhatWasRead) {
   sim::add_file("NODELIST.352", made_nodelist(352));
-  sim::add_file("NODELIST.359", made_nodelist(359));
+  sim::add_file("NODELIST.359", cut_short_nodelist(359));
   int opens = 0;
   pc().before_open = [&opens](const std::string& name) {
-    if (name == "NODELIST.359" && ++opens == 2) {
+    if (name == "NODELIST.352" && ++opens == 2) {
       for (sim::file& f : sim::machine().files) {
         if (f.name == name) f.bytes = std::string(3000, 'x');
       }
@@ -390,7 +407,8 @@ TEST_F(CopyRule, ACopyRewrittenDuringTheRunIsJudgedByWhatWasRead) {
   };
   ASSERT_EQ(sim::run(), error_numbers::copy_passed_over);
   EXPECT_EQ(sim::file_names(), (std::vector<std::string>{"NODELIST.352", "NODELIST.359"}));
-  EXPECT_EQ(passed_lines(), std::vector<std::string>{"Passed over nodelist.359: damaged"});
+  EXPECT_EQ(passed_lines(), (std::vector<std::string>{"Passed over nodelist.359: damaged",
+                                                      "Passed over nodelist.352: damaged"}));
 }
 
 // The pass-over line stands above the report, beyond the line break the

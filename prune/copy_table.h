@@ -13,11 +13,14 @@ constexpr uint16_t last_day = 366;
 // Every state from listed on takes part in the order of the copies.
 enum class copy_state : uint8_t {
   unlisted,   // the listing did not name it
-  gone,       // no such file, a folder, or an empty file: no copy at all
+  gone,       // no such file, or a folder: no copy at all
+  empty,      // a file of no bytes: a download may be under way
   no_list,    // no header where other copies have one: no nodelist at all
+  diff,       // a diff named as a list: its list's run prunes it, never this one
   listed,     // named by the listing; not looked inside, or no copy has a header
   no_header,  // its first line is no header (a web page, a zip, a cut download)
-  headed,     // its first line is a header; the rest is not read yet
+  unchecked,  // its first line is a header that gives no CRC: it cannot be checked
+  headed,     // its first line is a header with a CRC; the rest is not read yet
   whole,      // read to its end mark: its bytes have the CRC its header gives
   damaged,    // read to its end mark: they have not
 };
@@ -26,14 +29,19 @@ enum class copy_state : uint8_t {
 // the DOS program's stack.
 struct copy_row {
   copy_state state;
-  // A case twin of the day (another file of the same DOS name) was damaged:
-  // it is left, and the list ends as though the copy were passed over.
-  bool twin_passed;
+  // What was said of the copy as it was read: row_named, row_twin_passed.
+  uint8_t marks;
   // The date of the copy's header, where it is dated: its year as an offset
   // from the table's base year, above its day number; 0 where undated.
   uint16_t stamp;
 };
 static_assert(sizeof(copy_row) == 4, "a row takes four bytes");
+
+// The copy was named as it was read (damaged), so it is not named again.
+constexpr uint8_t row_named = 1;
+// A case twin of the day (another file of the same DOS name) was damaged:
+// it is left, and the list ends as though the copy were passed over.
+constexpr uint8_t row_twin_passed = 2;
 
 constexpr uint16_t stamp_day_bits = 9;
 constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
@@ -42,6 +50,14 @@ constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
 // copy counts as undated.
 constexpr int stamp_year_bias = 64;
 constexpr int stamp_year_span = 128;
+
+// The list kept, for the judgement of its diffs: its day, and the date of
+// its header as a stamp of the table's base year (0 where undated).
+struct kept_list {
+  uint16_t day;
+  uint16_t stamp;
+  uint16_t base_year;
+};
 
 struct copy_table {
   // A row for each day, by its number; the row of day 0 is never listed.
@@ -56,4 +72,9 @@ struct copy_table {
 // Whether a row's copy takes part in the order of the copies.
 inline bool in_order(copy_state s) {
   return s >= copy_state::listed;
+}
+
+// Whether a row's copy has a header with a CRC.
+inline bool checked_state(copy_state s) {
+  return s >= copy_state::headed;
 }

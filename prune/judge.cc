@@ -16,13 +16,32 @@ int name_offset(uint16_t day, uint16_t header_day) {
   return offset;
 }
 
-// The newest day in the order among those that take part in it, leaving
-// out the damaged ones where asked; 0 for none.
-uint16_t newest_in_order(const copy_table& t, bool by_dates, bool whole_only) {
+// What may be kept: a copy not known to be damaged; where some copy of the
+// list has a CRC, only one that has.
+bool may_keep(copy_state s, bool checked_list) {
+  if (s == copy_state::damaged) return false;
+  return !checked_list || checked_state(s);
+}
+
+bool any_checked(const copy_table& t) {
+  for (uint16_t day = first_day; day <= last_day; ++day) {
+    if (checked_state(t[day].state)) return true;
+  }
+  return false;
+}
+
+// The newest day in the order among those that take part in it; where
+// asked, only among the dated ones, or only among those that may be kept.
+// 0 for none.
+enum class among : uint8_t { all, dated, keepable };
+uint16_t newest_in_order(const copy_table& t, bool by_dates, among which) {
+  const bool checked_list = which == among::keepable && any_checked(t);
   uint16_t newest = 0;
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (!in_order(t[day].state)) continue;
-    if (whole_only && t[day].state == copy_state::damaged) continue;
+    const copy_row& row = t[day];
+    if (!in_order(row.state)) continue;
+    if (which == among::dated && row.stamp == 0) continue;
+    if (which == among::keepable && !may_keep(row.state, checked_list)) continue;
     if (newest == 0 || newer_copy(t, day, newest, by_dates)) newest = day;
   }
   return newest;
@@ -54,21 +73,22 @@ void refuse_unclear_order(const copy_table& t, const unclear_pair& pair, verdict
   v->most_days = static_cast<uint16_t>(late.last - early.first);
 }
 
-// The order. Where every copy is dated, the headers order them; else the
-// names, refusing copies too far apart. Where both can order the copies and
-// name different newest ones, nobody can tell which is right: the list is
-// refused. False where it was.
+// The order. Where every copy is dated, the headers order them: a name
+// carries no year, and a header's date is checked against its weekday and
+// lies within 100 days of its name. Else the names order them, refusing
+// copies too far apart; and where the dated copies' own order names another
+// newest copy than the names do, nobody can tell which is right: the list
+// is refused. False where it was.
 bool choose_order(const copy_table& t, verdict* v) {
   v->by_dates = all_dated(t);
+  if (v->by_dates) return true;
   const unclear_pair pair = too_far_apart(t);
-  if (!v->by_dates) {
-    if (pair.older_day == 0) return true;
+  if (pair.older_day != 0) {
     refuse_unclear_order(t, pair, v);
     return false;
   }
-  if (pair.older_day != 0) return true;
-  const uint16_t by_headers = newest_in_order(t, true, false);
-  const uint16_t by_names = newest_in_order(t, false, false);
+  const uint16_t by_headers = newest_in_order(t, true, among::dated);
+  const uint16_t by_names = newest_in_order(t, false, among::dated);
   if (by_headers == by_names) return true;
   v->refusal = error_numbers::orders_disagree;
   v->groups[0] = day_group{by_headers, by_headers};
@@ -76,11 +96,12 @@ bool choose_order(const copy_table& t, verdict* v) {
   return false;
 }
 
-// Going down from the newest, the first copy that is whole, or has no CRC
-// to check (a folder without headers), is kept; a damaged one is passed
-// over. A copy whose header alone was read is read to its end first.
+// Going down from the newest, the first copy that is whole is kept, or one
+// that has no CRC to check where no copy has one (a network that writes
+// none, a folder without headers); a damaged one is passed over. A copy
+// whose header alone was read is read to its end first.
 void keep_newest_whole(const copy_table& t, verdict* v) {
-  const uint16_t best = newest_in_order(t, v->by_dates, true);
+  const uint16_t best = newest_in_order(t, v->by_dates, among::keepable);
   if (t[best].state == copy_state::headed) {
     v->to_read = best;
   } else {
@@ -120,16 +141,44 @@ verdict judge(const copy_table& t) {
   return v;
 }
 
-// Called for every day in three places: once in code, not three times.
+// Called for every day in several places: once in code, not each time.
 [[gnu::noinline]] copy_fate fate_of(const copy_table& t, uint16_t day, const verdict& v) {
+  const copy_state state = t[day].state;
+  if (state == copy_state::unlisted || state == copy_state::gone) return copy_fate::none;
+  if (state == copy_state::diff) return copy_fate::none;
+  // An empty file may be a download under way: it goes only as an older
+  // copy does, and is otherwise left without a word.
+  const copy_fate left = state == copy_state::empty ? copy_fate::none : copy_fate::passed_over;
+  // Where the list is refused, nothing is deleted and nothing more is
+  // said but of the files that are no nodelist.
+  if (v.refusal != 0)
+    return state == copy_state::no_list ? copy_fate::passed_over : copy_fate::none;
+  // Where no copy is whole, nothing is deleted.
+  if (v.kept == 0) return left;
+  if (day == v.kept) return copy_fate::kept;
+  if (in_order(state)) {
+    return newer_copy(t, v.kept, day, v.by_dates) ? copy_fate::deleted : copy_fate::passed_over;
+  }
+  // What is no list has no date: its name places it, where it can.
+  const uint16_t distance = day > v.kept ? day - v.kept : v.kept - day;
+  if (distance >= wrap_distance && distance <= widest_unclear_distance) {
+    return state == copy_state::empty ? copy_fate::none : copy_fate::unclear;
+  }
+  return newer(v.kept, day) ? copy_fate::deleted : left;
+}
+
+copy_fate diff_fate(const copy_table& t, uint16_t day, const kept_list& list) {
   const copy_row& row = t[day];
   if (row.state == copy_state::unlisted || row.state == copy_state::gone) return copy_fate::none;
-  // Set aside before the order is chosen, so named even where it is refused.
-  if (row.state == copy_state::no_list) return copy_fate::passed_over;
-  if (v.refusal != 0) return copy_fate::none;
-  if (day == v.kept) return copy_fate::kept;
-  if (row.state == copy_state::damaged) return copy_fate::passed_over;
-  return copy_fate::deleted;
+  const uint16_t distance = day > list.day ? day - list.day : list.day - day;
+  const bool dated = row.stamp != 0 && list.stamp != 0;
+  const copy_fate left = row.state == copy_state::empty ? copy_fate::none : copy_fate::passed_over;
+  if (!dated && distance >= wrap_distance && distance <= widest_unclear_distance) {
+    return row.state == copy_state::empty ? copy_fate::none : copy_fate::unclear;
+  }
+  const bool newer_diff = dated ? row.stamp > list.stamp : newer(day, list.day);
+  if (!newer_diff) return copy_fate::deleted;
+  return row.state == copy_state::whole ? copy_fate::kept : left;
 }
 
 uint16_t next_to_delete(const copy_table& t, const verdict& v) {

@@ -52,10 +52,11 @@ struct verdict {
 
 // What becomes of one copy.
 enum class copy_fate : uint8_t {
-  none,        // it is no copy, or the list is refused: untouched
-  kept,        // the one copy kept
-  deleted,     // older than the one kept: it goes, oldest first
-  passed_over  // damaged or no nodelist: left and named
+  none,         // it is no copy, or the list is refused: untouched
+  kept,         // the one copy kept
+  deleted,      // older than the one kept: it goes, oldest first
+  passed_over,  // damaged, no nodelist, or unchecked beside checked copies: left and named
+  unclear,      // no nodelist 100 to 265 days from the copy kept: left and named
 };
 
 // Keeps the date of a copy's header in its row where it is dated: its
@@ -65,6 +66,14 @@ void note_date(copy_table* table, uint16_t day, const header_date& date);
 
 verdict judge(const copy_table& table);
 copy_fate fate_of(const copy_table& table, uint16_t day, const verdict& v);
+
+// What becomes of a diff of the list, judged against the list kept, in a
+// table of the diffs whose stamps count from the kept list's base year: one
+// whose new list is not newer than the kept one has been applied and goes
+// (deleted), a newer one is what the next list is made from (kept), a
+// damaged newer one is left and named (passed_over), and one 100 to 265
+// days from the list by their names is left and named (unclear).
+copy_fate diff_fate(const copy_table& diffs, uint16_t day, const kept_list& list);
 
 // The oldest copy still to be deleted, 0 for none: the deletions go oldest
 // first, each marking its row gone.

@@ -149,15 +149,19 @@ listing_command::listing_command(const list_name& list) {
   }
 }
 
-list_outcome listing_pass(const list_name& list) {
+namespace {
+
+// One listing: of the list's copies, noting the copy kept in *kept; or,
+// where of_diffs, of the diffs of the list *kept.
+list_outcome one_listing(const list_name& name, copy_table* table, const pruned_list& pair,
+                         bool of_diffs, kept_list* kept) {
   remove_stale_listing();
   uint32_t size = 0;
-  const listing_command command(list);
+  const listing_command command(name);
   const platform::file_handle listing = platform::capture_listing(
       command.bytes, listing_file, &size, locations::run_listing_command, locations::open_listing);
   line_reader reader(listing, size);
-  copy_table table;
-  begin_lines(&table);
+  begin_lines(table);
   // Every line goes to the rule, the first and the last too: which lines
   // name copies differs from one interpreter to the next, and the rule
   // checks each copy a line names before it counts. A listing with no line
@@ -166,7 +170,7 @@ list_outcome listing_pass(const list_name& list) {
   bool any_line = false;
   text line = {};
   while (reader.read_line(&line)) {
-    consider_line(&table, line);
+    consider_line(table, line);
     any_line = true;
   }
   if (!any_line) {
@@ -180,5 +184,20 @@ list_outcome listing_pass(const list_name& list) {
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,
                             locations::delete_listing);
-  return end_lines(&table, list, reader.storage(), line_reader::storage_size);
+  if (of_diffs) {
+    return end_diffs(table, name, pair.list, *kept, reader.storage(), line_reader::storage_size);
+  }
+  return end_lines(table, name, reader.storage(), line_reader::storage_size, kept);
+}
+
+}  // namespace
+
+list_outcome listing_pass(const pruned_list& pair) {
+  copy_table table;
+  kept_list kept{};
+  const list_outcome outcome = one_listing(pair.list, &table, pair, false, &kept);
+  // Where no whole list is kept, no diff is deleted: its listing is not made.
+  if (outcome.ends_run || pair.diffs.length == 0 || kept.day == 0) return outcome;
+  const list_outcome diffs = one_listing(pair.diffs, &table, pair, true, &kept);
+  return diffs.ends_run || outcome.error_number == 0 ? diffs : outcome;
 }

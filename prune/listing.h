@@ -72,6 +72,7 @@ class line_reader {
 // A list's pass, which the run's prune phase makes for each list in turn:
 // runs the listing command for the list's copies, hands every line of the
 // listing to the rule, closes and deletes the listing file, then has the
-// rule judge the copies. Its outcome is the run's to report: a listing
+// rule judge the copies; then the same for the list's diffs, where it has
+// them named and a whole copy of it was kept. Its outcome is the run's to report: a listing
 // without a line (62) ends the run; a refusal of the rule lets it go on.
-list_outcome listing_pass(const list_name& list);
+list_outcome listing_pass(const pruned_list& list);

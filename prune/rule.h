@@ -44,4 +44,12 @@ void consider_line(copy_table* table, text line);
 // judged and acted on; the copies of list are named for it. It reads the
 // copies into buffer (size bytes, at least a block and a line), the
 // listing reader's own.
-list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, uint16_t size);
+// The list kept, for its diffs, in *kept (its day 0 where none was kept or
+// the list was refused).
+list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, uint16_t size,
+                       kept_list* kept);
+
+// After the last line of the diffs' listing: each diff is read, judged
+// against the list kept and acted on; the applied ones go, oldest first.
+list_outcome end_diffs(copy_table* table, const list_name& diffs, const list_name& list,
+                       const kept_list& kept, char* buffer, uint16_t size);

@@ -213,7 +213,7 @@ void expect_run(const run_case& c) {
   if (c.exit_code == 0) {
     EXPECT_EQ(sim::row_text(9), "Done.") << c.name;
   } else {
-    EXPECT_EQ(sim::row_text(10), report_text(c.exit_code, c.where)) << c.name;
+    EXPECT_EQ(sim::row_text(sim::machine().row), report_text(c.exit_code, c.where)) << c.name;
   }
   EXPECT_EQ(sim::calls("report").size(), c.exit_code == 0 ? 0u : 1u) << c.name;
 }
@@ -242,8 +242,11 @@ TEST_F(WholeRun, KeepsTheNewestCopyOrDeletesNothing) {
       {"an empty copy is passed over",
        {copy("NODELIST.352"), empty("NODELIST.359")},
        {"NODELIST.352", "NODELIST.359"}},
-      {"an empty copy is never deleted",
+      {"an older empty copy goes with the older copies",
        {empty("NODELIST.340"), copy("NODELIST.352")},
+       {"NODELIST.352"}},
+      {"a newer empty copy is left without a word: a download may be under way",
+       {copy("NODELIST.340"), empty("NODELIST.352")},
        {"NODELIST.340", "NODELIST.352"}},
       {"a newer folder named like a copy",
        std::vector<sim::file>{folder("NODELIST.310")} + copies({"301", "302", "306"}),
@@ -263,10 +266,16 @@ TEST_F(WholeRun, KeepsTheNewestCopyOrDeletesNothing) {
       {"short extensions are no day",
        {copy("NODELIST.098"), copy("NODELIST.10"), copy("NODELIST.12")},
        {"NODELIST.098", "NODELIST.10", "NODELIST.12"}},
-      {"a read-only copy stops the run, the newest ones left",
+      {"a read-only copy is left, the other older ones go, and the run ends 75",
        {copy("NODELIST.330"), read_only("NODELIST.320"), copy("NODELIST.300"),
         copy("NODELIST.310")},
        {"NODELIST.330", "NODELIST.320"},
+       75,
+       locations::delete_losing_copy},
+      {"the oldest copy read-only: every other older one still goes",
+       {copy("NODELIST.330"), copy("NODELIST.320"), read_only("NODELIST.300"),
+        copy("NODELIST.310")},
+       {"NODELIST.330", "NODELIST.300"},
        75,
        locations::delete_losing_copy},
       {"a read-only newest copy is kept",
@@ -417,8 +426,8 @@ TEST_F(WholeRun, AWriteProtectedDiskAtADeletionGives70WithoutAPrompt) {
 }
 
 // With SHARE loaded, DOS refuses to delete a copy that another program
-// holds open (32) or has locked a part of (33): the run stops there with 70,
-// as for a write-protected disk, and what it deleted before stays deleted.
+// holds open (32) or has locked a part of (33): that copy is left and named,
+// every other older one still goes, and the run ends with 70.
 TEST_F(WholeRun, ACopyInUseByAnotherProgramGives70) {
   struct row {
     const char* name;
@@ -427,7 +436,7 @@ TEST_F(WholeRun, ACopyInUseByAnotherProgramGives70) {
     std::vector<std::string> left;
   };
   const row rows[] = {
-      {"a sharing violation at the first copy", 2, 32, names({"300", "310", "320"})},
+      {"a sharing violation at the first copy", 2, 32, names({"300", "320"})},
       {"a lock violation at the second copy", 3, 33, names({"310", "320"})},
   };
   for (const row& r : rows) {
@@ -436,7 +445,9 @@ TEST_F(WholeRun, ACopyInUseByAnotherProgramGives70) {
     pc().faults = {{"remove", r.nth_removal, r.dos_error, -1}};
     EXPECT_EQ(sim::run(), 70) << r.name;
     EXPECT_EQ(pc().ended_by, "4Ch") << r.name;
-    EXPECT_EQ(sim::row_text(10), report_text(70, locations::delete_losing_copy)) << r.name;
+    EXPECT_EQ(sim::row_text(9), "Cannot delete nodelist." + sim::file_names()[0].substr(9))
+        << r.name;
+    EXPECT_EQ(sim::row_text(11), report_text(70, locations::delete_losing_copy)) << r.name;
     EXPECT_EQ(sim::file_names(), r.left) << r.name;
     EXPECT_EQ(pc().standard_output, "") << r.name;
     EXPECT_EQ(sim::calls("report").size(), 1u) << r.name;

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<uint16_t> ax_values() {
   std::vector<uint16_t> ax;
-  for (const platform::register_set& r : sim::machine().teletype_calls) ax.push_back(r.ax);
+  for (const platform::machine::register_set& r : sim::machine().teletype_calls) ax.push_back(r.ax);
   return ax;
 }
 
@@ -48,7 +48,7 @@ TEST_F(WriteLine, OneTeletypeCallPerByteThenLineFeedAndCarriageReturn) {
 TEST_F(WriteLine, RegistersTheServiceHandsBackReachTheNextCall) {
   start_console();
   int call = 0;
-  pc().video_service = [&call](platform::register_set& r) {
+  pc().video_service = [&call](platform::machine::register_set& r) {
     ++call;
     r.bx = static_cast<uint16_t>(0x0100 * call);
     r.cx = 0x1111;
@@ -80,7 +80,7 @@ TEST_F(WriteLine, RegistersTheServiceHandsBackReachTheNextCall) {
 }
 
 TEST_F(WriteLine, StartingTheConsoleClearsWhatAnEarlierRunLeft) {
-  pc().video_service = [](platform::register_set& r) { r.bx = 0x1234; };
+  pc().video_service = [](platform::machine::register_set& r) { r.bx = 0x1234; };
   start_console();
   write_line(make_text("a"));
   start_console();

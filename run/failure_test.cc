@@ -22,24 +22,6 @@ TEST(Report, FourPiecesInTheNumberFormat) {
   EXPECT_EQ(report(255, 4294967295u), "Error 255  at pgm-ctr: 4294967295 ");
 }
 
-TEST(ErrorTables, DosErrorCodes) {
-  // 19 to 31 stay 51; 32 and 33, a copy in use under SHARE, give 70; 34 on 51 again.
-  const uint16_t expected[] = {51, 51, 53, 76, 67, 75, 51, 51, 7,  51, 51, 51,
-                               51, 51, 51, 53, 75, 74, 53, 51, 51, 51, 51, 51,
-                               51, 51, 51, 51, 51, 51, 51, 51, 70, 70, 51, 51};
-  for (uint16_t code = 0; code < sizeof expected / sizeof expected[0]; ++code) {
-    EXPECT_EQ(os_error_number(code), expected[code]) << "DOS code " << code;
-  }
-  EXPECT_EQ(os_error_number(0xFFFF), 51);
-}
-
-TEST(ErrorTables, DeviceErrorCodes) {
-  const uint16_t expected[] = {70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
-  for (uint8_t code = 0; code < 16; ++code) {
-    EXPECT_EQ(device_error_number(code), expected[code]) << "device code " << int(code);
-  }
-}
-
 TEST(Locations, NoTwoCallSitesAlike) {
   std::set<platform::location> values;
   std::set<std::string> names;
@@ -191,7 +173,8 @@ struct refusal_case {
 using Refusal = SimTest;
 
 TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
-  const char* const usage = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n";
+  const char* const usage =
+      "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n";
   const refusal_case cases[] = {
       {"DOS 1", 1, "", 0x9000, "Requires DOS #2.XX/3.XX", false, 0, "00h"},
       {"DOS 1 with too little memory too: only the first test is made", 1, "", 0x0010,
@@ -201,7 +184,7 @@ TEST_F(Refusal, WritesItsMessageToStandardOutputAndNothingOnTheScreen) {
        "4Ch"},
       {"asking for help", 3, " /?", 0x9000, usage, false, 2, "4Ch"},
       {"a folder named", 5, " C:\\FIDO", 0x9000, usage, false, 2, "4Ch"},
-      {"two words after blanks and a tab", 3, " \t x y", 0x9000, usage, false, 2, "4Ch"},
+      {"three words after blanks and a tab", 3, " \t x y z", 0x9000, usage, false, 2, "4Ch"},
       {"a list's name with a dot", 3, " FSX.NET", 0x9000, usage, false, 2, "4Ch"},
       {"a list's name of nine characters", 3, " NODELISTS", 0x9000, usage, false, 2, "4Ch"},
       {"an argument with too little memory: the usage comes first", 2, " /x", 0x0001, usage, false,
@@ -239,7 +222,8 @@ TEST_F(Refusal, AResizeFailingForAnotherReasonIsRefusedWithItsError) {
     const char* message;
     int exit_code;
   };
-  const char* const usage = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n";
+  const char* const usage =
+      "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n";
   const row rows[] = {
       {"memory control blocks destroyed", 3, "", 7, "Memory allocation error", 51},
       {"memory block address not valid", 5, "", 9, "Memory allocation error", 51},

@@ -21,17 +21,22 @@ const text done_text = make_text("Done.");
 
 namespace {
 
-list_name lists[most_lists];
+pruned_list lists[most_lists];
 uint16_t list_count = 0;
 
 }  // namespace
 
-void start_program(const list_name* given, uint16_t count) {
+void start_program(const pruned_list* given, uint16_t count) {
   list_count = 0;
   clear_refusals();
   for (uint16_t i = 0; i < count; ++i) add_list(given[i]);
   check_start();
   run_sequence();
+}
+
+void check_start() {
+  const platform::start_refusal refusal = platform::refusal_to_start();
+  if (refusal.why != platform::start_refusal::none) platform::refuse_start(refusal);
 }
 
 void run_sequence() {
@@ -49,23 +54,20 @@ void run_sequence() {
   platform::exit_program(0);
 }
 
-bool add_list(const list_name& name) {
+bool add_list(const pruned_list& list) {
   if (list_count == most_lists) return false;
-  lists[list_count++] = name;
+  lists[list_count++] = list;
   return true;
-}
-
-bool command_tail_list(list_name* name) {
-  uint16_t length = 0;
-  const char* tail = platform::command_tail(&length);
-  return read_list_name(text{tail, length}, name);
 }
 
 // On DOS the start-up tests run before the program's memory is cleared:
 // the list the command tail names is taken only now.
 void prune_phase() {
-  list_name named;
-  if (list_count == 0) add_list(command_tail_list(&named) ? named : default_list_name);
+  pruned_list named;
+  if (list_count == 0) {
+    if (!platform::named_lists(&named)) named = pruned_list{default_list_name, {}};
+    add_list(named);
+  }
   for (uint16_t i = 0; i < list_count; ++i) {
     const list_outcome outcome = listing_pass(lists[i]);
     if (outcome.error_number == 0) continue;

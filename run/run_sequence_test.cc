@@ -62,4 +62,39 @@ TEST_F(RunSequence, ARunWithNothingToPruneEndsWithExitCodeZeroAndNoOpenFile) {
   EXPECT_EQ(sim::calls("exit"), std::vector<std::string>{"exit 0"});
 }
 
+// A second word names the list's diffs: the run prunes the list as before
+// and touches no diff; a word that looks like an option, or a third word, is
+// refused with the usage line before anything is touched.
+TEST_F(RunSequence, TheCommandTailNamesTheListAndItsDiffs) {
+  struct row {
+    const char* name;
+    const char* tail;
+    int exit_code;
+    std::vector<std::string> left;
+  };
+  const std::vector<std::string> all = {"NODEDIFF.300", "NODEDIFF.310", "NODELIST.300",
+                                        "NODELIST.310"};
+  const row rows[] = {
+      // The diffs are no diffs at all (damaged), and not newer than the
+      // list kept: they go with its older copies.
+      {"the list and its diffs", " NODELIST NODEDIFF", 0, {"NODELIST.310"}},
+      {"an option written as on Linux", " -q", 2, all},
+      {"a switch after the list", " NODELIST /D", 2, all},
+      {"the diffs named as the list", " NODELIST NODELIST", 2, all},
+      {"three words", " NODELIST NODEDIFF NODEDIFF", 2, all},
+  };
+  for (const row& r : rows) {
+    sim::reset();
+    pc().command_tail = r.tail;
+    for (const std::string& name : all) sim::add_file(name);
+    EXPECT_EQ(sim::run(), r.exit_code) << r.name;
+    EXPECT_EQ(pc().standard_output,
+              r.exit_code == 2
+                  ? "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n"
+                  : "")
+        << r.name;
+    EXPECT_EQ(sim::file_names(), r.left) << r.name;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@ rem command line has no start-in folder. Change the folder below to yours,
 rem and keep tarnsweep.exe beside this file (or give its whole path).
 rem The exit code is tarnsweep's: 0 for a complete run, else its error
 rem number; 3 where the folder cannot be entered, and then nothing is done.
-pushd "C:\FIDO\NODELIST" || exit /b 3
+rem The Task Scheduler shows it in hexadecimal: 82 as 0x52.
+pushd "C:\FIDO\NODELIST"
+if errorlevel 1 exit /b 3
 "%~dp0tarnsweep.exe" -q
 exit /b %errorlevel%

@@ -4,8 +4,10 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* The deepest call chain needs about 1.9 KiB, the rule's 734 bytes of
-   stamps among it (prune/rule.cc); the BIOS and interrupts get the rest. */
+/* The deepest call chain needs about 2.7 KiB, the rule's table of 1,470
+   bytes among it (prune/copy_table.h), as counted from the program's code:
+   a failure report while the first block of a copy is read; the BIOS and
+   interrupts get the rest. */
 STACK_SIZE = 0xC00;
 
 SECTIONS

@@ -6,11 +6,12 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/shared/text_screen.h"
-#include "run/failure.h"
 #include "run/run_sequence.h"
 
+using platform::machine::register_set;
+
 extern "C" {
-void intcall(uint32_t interrupt, platform::register_set* regs);
+void intcall(uint32_t interrupt, register_set* regs);
 uint32_t exec_call(const char* program, const void* parameters);
 void critical_error_handler();
 extern volatile uint8_t device_error_code;
@@ -33,7 +34,7 @@ constexpr uint16_t dos_terminate = 0x0000;
 constexpr uint16_t dos_string_out = 0x0900;
 constexpr uint16_t dos_set_dta = 0x1A00;
 constexpr uint16_t dos_set_critical_error_vector = 0x2524;
-constexpr uint16_t dos_version = 0x3000;
+constexpr uint16_t dos_version_function = 0x3000;
 constexpr uint16_t dos_open_read_only = 0x3D00;
 constexpr uint16_t dos_close = 0x3E00;
 constexpr uint16_t dos_read = 0x3F00;
@@ -87,12 +88,11 @@ uint16_t offset_of(const void* p) {
 // set for every call: the callers read what they need right after it. The
 // start-up tests make calls too, while the BSS still lies over their own
 // code (see com.ld), so the set stands in the data instead.
-[[gnu::section(".data.last_call")]] platform::register_set last_call;
+[[gnu::section(".data.last_call")]] register_set last_call;
 
 // An interrupt call with DS and ES at the program's own segment.
-const platform::register_set& call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx,
-                                   uint16_t dx) {
-  last_call = platform::register_set{};
+const register_set& call(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  last_call = register_set{};
   last_call.ax = ax;
   last_call.bx = bx;
   last_call.cx = cx;
@@ -102,17 +102,16 @@ const platform::register_set& call(uint8_t interrupt, uint16_t ax, uint16_t bx, 
   return last_call;
 }
 
-const platform::register_set& dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+const register_set& dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   return call(dos_interrupt, ax, bx, cx, dx);
 }
 
-const platform::register_set& video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
-                                    uint16_t dx = 0) {
+const register_set& video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   return call(video_interrupt, ax, bx, cx, dx);
 }
 
 // The DOS error code of a call: AX where the carry flag is set, else 0.
-uint16_t error_of(const platform::register_set& r) {
+uint16_t error_of(const register_set& r) {
   return (r.flags & carry_flag) != 0 ? r.ax : platform::machine::no_error;
 }
 
@@ -221,52 +220,16 @@ void dos_run() {
 
 namespace platform {
 
-void teletype_out(register_set& regs) {
-  intcall(video_interrupt, &regs);
-}
-
 void report_out(const char* text, uint16_t length) {
   text_screen::draw_report<video_bios>(text, length);
 }
 
-void keep_copy(const char*, uint16_t) {}
+void keep_copy(const char*, uint16_t, copy_note) {}
 
 void explain_failure(const failure_words&) {}
 
 failure_words copies_too_far_apart(const unclear_groups&) {
   return {};
-}
-
-uint8_t dos_major_version() {
-  return static_cast<uint8_t>(dos(dos_version).ax & 0xFF);
-}
-
-const char* command_tail(uint16_t* length) {
-  const uint8_t n = *reinterpret_cast<const volatile uint8_t*>(psp_tail_length);
-  *length = n < longest_tail ? n : longest_tail;
-  return reinterpret_cast<const char*>(psp_tail);
-}
-
-uint16_t largest_block_paragraphs() {
-  // Asking for the most memory possible fails with too little memory and
-  // gives the largest size in BX; any other failure leaves BX meaningless.
-  const register_set& r = dos(dos_resize_block, largest_request);
-  const uint16_t error = error_of(r);
-  refuse_failed_resize(error);
-  return error != machine::no_error ? r.bx : largest_request;
-}
-
-uint16_t needed_paragraphs() {
-  return offset_of(_program_paragraphs);
-}
-
-void string_out(const char* dollar_ended) {
-  dos(dos_string_out, 0, 0, offset_of(dollar_ended));
-}
-
-void terminate_program() {
-  dos(dos_terminate);
-  __builtin_unreachable();
 }
 
 void exit_program(uint8_t code) {
@@ -277,6 +240,42 @@ void exit_program(uint8_t code) {
 }  // namespace platform
 
 namespace platform::machine {
+
+const char* command_tail(uint16_t* length) {
+  const uint8_t n = *reinterpret_cast<const volatile uint8_t*>(psp_tail_length);
+  *length = n < longest_tail ? n : longest_tail;
+  return reinterpret_cast<const char*>(psp_tail);
+}
+
+void teletype(register_set& regs) {
+  intcall(video_interrupt, &regs);
+}
+
+// The major version stands in AL, the minor in AH.
+uint8_t dos_version() {
+  return static_cast<uint8_t>(dos(dos_version_function).ax);
+}
+
+uint16_t grow_block(uint16_t* largest) {
+  // Asking for the most memory possible fails with too little memory and
+  // gives the largest size in BX; any other failure leaves BX meaningless.
+  const register_set& r = dos(dos_resize_block, largest_request);
+  *largest = r.bx;
+  return error_of(r);
+}
+
+uint16_t needed_paragraphs() {
+  return offset_of(_program_paragraphs);
+}
+
+void write_string(const char* dollar_ended) {
+  dos(dos_string_out, 0, 0, offset_of(dollar_ended));
+}
+
+void terminate() {
+  dos(dos_terminate);
+  __builtin_unreachable();
+}
 
 void clear_device_error() {
   device_error_recorded = 0;

@@ -3,8 +3,11 @@
 // PSP's segment, and it starts at offset 100h.
 //
 // The compiled code is 32-bit code in 16-bit segments (g++ -m16): calls push
-// 32-bit return addresses and take their arguments in 32-bit stack slots, so
-// every routine here is entered by calll and left by retl.
+// 32-bit return addresses, so every routine here is entered by calll and
+// left by retl. It is compiled with -mregparm=3 -mrtd (see CMakeLists.txt):
+// the first three arguments come in EAX, EDX and ECX, and a routine with
+// more pops the rest itself. Every routine here, and the compiler's own
+// calls of the memory functions, takes three or fewer, all in registers.
 
         .code16
 
@@ -21,6 +24,9 @@
         .set FLAGS_LOW_BITS, 0x0FFF
         .set DEVICE_CODE_MASK, 0x0F
         .set CRITICAL_IGNORE, 0
+        .set CRITICAL_FAIL, 3
+        .set CRITICAL_FAIL_ALLOWED, 0x08
+        .set FIRST_DOS_WITH_FAIL, 3
 
 // --- Entry -----------------------------------------------------------------
 
@@ -95,7 +101,7 @@ cpu_message:
         .text
 
 // --- intcall(uint32 interrupt, platform::register_set* regs) ------------------
-// Loads AX, BX, CX, DX, SI, DI, BP, DS and ES from *regs, calls the
+// The interrupt's number in AL, the set in DX. Loads AX, BX, CX, DX, SI, DI, BP, DS and ES from *regs, calls the
 // interrupt, and stores those registers and the flags back into *regs. The
 // program's own registers, segment registers and BP are restored afterwards.
 // register_set is {flags, ax, bx, cx, dx, si, di, bp, ds, es}.
@@ -105,11 +111,9 @@ intcall:
         pushal
         pushw   %ds
         pushw   %es
-        // 32 bytes of pushal, 4 of segments, 4 of return address.
-        movb    40(%esp), %al
         movb    %al, interrupt_number
         jmp     1f                  // let the patched byte be fetched anew
-1:      movw    44(%esp), %si
+1:      movw    %dx, %si
         pushw   %si                 // the set, for storing back
         movw    2(%si), %ax
         movw    4(%si), %bx
@@ -151,7 +155,7 @@ interrupt_number:
         retl
 
 // --- uint32 exec_call(const char* program, const void* parameters) ------------
-// INT 21h 4B00h. DOS 2 returns from it with every register lost, SS:SP
+// The program's path in AX, the parameter block in DX. INT 21h 4B00h. DOS 2 returns from it with every register lost, SS:SP
 // included, so they are kept where CS reaches them. Gives 0, or the DOS
 // error code.
 
@@ -160,8 +164,8 @@ exec_call:
         pushal
         pushw   %ds
         pushw   %es
-        movw    40(%esp), %dx
-        movw    44(%esp), %bx
+        movw    %dx, %bx
+        movw    %ax, %dx
         movw    %ss, %cs:saved_ss
         movw    %sp, %cs:saved_sp
         movw    $DOS_EXEC, %ax
@@ -181,8 +185,15 @@ exec_call:
         retl
 
 // --- The critical-error handler (INT 24h) -------------------------------------
-// Records the device-error code and answers ignore, so DOS asks the user
-// nothing. Only CS is known here.
+// Records the device-error code and answers so that DOS asks the user
+// nothing: fail where DOS offers it, so that DOS gives up the operation
+// rather than carry on as though the sector had been read or written (a
+// deletion or the listing's write could then leave a bad directory or FAT
+// sector behind); ignore elsewhere. DOS 3.0 and later tell in bit 3 of AH
+// whether fail is offered; DOS 2 knows no fail and gives the bit no
+// meaning, so its version is asked too (INT 21h 30h is one of the few
+// functions a handler may call). Only CS is known here; BX and CX, which
+// 30h changes, are kept for DOS.
 
         .globl  critical_error_handler
 critical_error_handler:
@@ -192,21 +203,32 @@ critical_error_handler:
         movb    %al, %cs:device_error_code
         movb    $1, %cs:device_error_recorded
         popw    %ax
-        movb    $CRITICAL_IGNORE, %al
+        testb   $CRITICAL_FAIL_ALLOWED, %ah
+        jz      1f
+        pushw   %bx
+        pushw   %cx
+        movw    $DOS_VERSION << 8, %ax
+        int     $DOS
+        popw    %cx
+        popw    %bx
+        cmpb    $FIRST_DOS_WITH_FAIL, %al
+        jb      1f
+        movb    $CRITICAL_FAIL, %al
+        iret
+1:      movb    $CRITICAL_IGNORE, %al
         iret
 
 // --- The memory functions the compiler may call --------------------------------
 // Each in a section of its own, so that the link keeps only those called.
+// The arguments come in EAX, EDX and ECX, in their order.
 
         .section .text.memcpy, "ax"
         .globl  memcpy
 memcpy:
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
-        movl    %edi, %eax
+        movl    %eax, %edi
+        movl    %edx, %esi
         cld
         rep movsb
         popl    %edi
@@ -218,10 +240,8 @@ memcpy:
 memmove:
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
-        movl    %edi, %eax
+        movl    %eax, %edi
+        movl    %edx, %esi
         cmpw    %si, %di
         jbe     1f
         // Overlapping with the destination above: copy from the end.
@@ -243,13 +263,11 @@ memmove:
         .globl  memset
 memset:
         pushl   %edi
-        movl    8(%esp), %edi
-        movl    12(%esp), %eax
-        movl    16(%esp), %ecx
-        pushl   %edi
+        movl    %eax, %edi
+        xchgl   %eax, %edx          // the byte in AL, the destination kept in EDX
         cld
         rep stosb
-        popl    %eax
+        movl    %edx, %eax
         popl    %edi
         retl
 
@@ -257,9 +275,8 @@ memset:
         .globl  memchr
 memchr:
         pushl   %edi
-        movl    8(%esp), %edi
-        movl    12(%esp), %eax
-        movl    16(%esp), %ecx
+        movl    %eax, %edi
+        movl    %edx, %eax
         jcxz    1f
         cld
         repne scasb
@@ -278,9 +295,8 @@ memchr:
 memcmp:
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
+        movl    %eax, %edi
+        movl    %edx, %esi
         xorl    %eax, %eax
         jcxz    2f
         cld

@@ -37,6 +37,11 @@ constexpr char help_text[] =
     "                 fsxnet.001 and on); given more than once, each list in\n"
     "                 turn, each judged on its own; none: NODELIST. NAME is 1\n"
     "                 to 8 letters, digits or _ - $ ~ ! # % & @\n"
+    "  -d, --diffs=NAME  prune the diffs NAME.001 to NAME.366 (NODEDIFF) with the\n"
+    "                 list of the -l just before it, or, without -l, with\n"
+    "                 NODELIST; one -d a list; NAME as for -l, and no list's\n"
+    "                 name. Diffs do not count as lists. Without -d no diff is\n"
+    "                 touched\n"
     "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
     "                 for the one kept, and \"passed over NAME: damaged\" (or\n"
     "                 \": no nodelist\") for each copy it passes over and leaves\n"
@@ -100,17 +105,22 @@ constexpr char version_text[] =
 
 // The leading colon has getopt_long tell a missing argument (':') from an
 // unknown option ('?').
-constexpr char short_options[] = ":hVqnvl:";
+constexpr char short_options[] = ":hVqnvl:d:";
 // --no-check has no short option: getopt_long hands back this code for it.
 constexpr int no_check_code = 256;
 
 // In the order of their names, which is the order an ambiguous
 // abbreviation's possibilities are told in.
 const option long_options[] = {
-    {"dry-run", no_argument, nullptr, 'n'},    {"help", no_argument, nullptr, 'h'},
-    {"list", required_argument, nullptr, 'l'}, {"no-check", no_argument, nullptr, no_check_code},
-    {"quiet", no_argument, nullptr, 'q'},      {"verbose", no_argument, nullptr, 'v'},
-    {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
+    {"diffs", required_argument, nullptr, 'd'},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"help", no_argument, nullptr, 'h'},
+    {"list", required_argument, nullptr, 'l'},
+    {"no-check", no_argument, nullptr, no_check_code},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The long options that begin with what was given ("--ver"): two or more
@@ -156,22 +166,61 @@ std::string bad_option(int code, const char* last_read) {
   return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
 }
 
-// The list that -l names; a name that is none is refused before anything
-// is touched, so that no name can reach another file or folder.
-list_name list_named(const char* given) {
+// The list that -l names, or the diffs that -d names; a name that is none
+// is refused before anything is touched, so that no name can reach another
+// file or folder.
+list_name list_named(const char* given, const char* what = "list") {
   list_name name;
   const std::string s = given;
   if (!read_list_name(text{s.data(), static_cast<uint16_t>(s.size() > 0xFFFF ? 0xFFFF : s.size())},
                       &name)) {
-    refuse("invalid list name '" + s + "': 1 to 8 letters, digits or _ - $ ~ ! # % & @");
+    refuse(std::string("invalid ") + what + " name '" + s +
+           "': 1 to 8 letters, digits or _ - $ ~ ! # % & @");
   }
   return name;
+}
+
+std::string shown(const list_name& name) {
+  return std::string(name.bytes, name.length);
+}
+
+// Gives the list that -d names the diffs of: the one of the -l before it.
+// One before the first -l could only mean the default list, which a later
+// -l then leaves out of the run.
+void add_diffs(options* o, const list_name& diffs, bool* diffs_before_lists) {
+  if (o->lists.empty()) {
+    *diffs_before_lists = true;
+    o->lists.push_back(pruned_list{default_list_name, diffs});
+    return;
+  }
+  pruned_list& last = o->lists.back();
+  if (last.diffs.length != 0) {
+    refuse("-d given twice for the list '" + shown(last.list) + "'");
+  }
+  last.diffs = diffs;
+}
+
+// Diffs never share a name with a list of the run, their own list's
+// included, nor with other diffs: each file is of one family alone.
+void check_diff_names(const options& o) {
+  for (const pruned_list& a : o.lists) {
+    if (a.diffs.length == 0) continue;
+    for (const pruned_list& b : o.lists) {
+      if (same_name(a.diffs, b.list)) {
+        refuse("the diffs '" + shown(a.diffs) + "' are named as a list of the run");
+      }
+      if (&a != &b && same_name(a.diffs, b.diffs)) {
+        refuse("the diffs '" + shown(a.diffs) + "' are named for two lists");
+      }
+    }
+  }
 }
 
 }  // namespace
 
 options read_command_line(int argc, char** argv, host_kind kind) {
   options o;
+  bool diffs_before_lists = false;
   opterr = 0;  // one usage line of our own instead of getopt's message
   for (int c; (c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
     switch (c) {
@@ -197,7 +246,11 @@ options read_command_line(int argc, char** argv, host_kind kind) {
         o.no_check = true;
         break;
       case 'l':
-        o.lists.push_back(list_named(optarg));
+        if (diffs_before_lists) refuse("-d before the first -l: give it after the list's -l");
+        o.lists.push_back(pruned_list{list_named(optarg), list_name{}});
+        break;
+      case 'd':
+        add_diffs(&o, list_named(optarg, "diffs"), &diffs_before_lists);
         break;
       default:
         refuse(bad_option(c, argv[optind - 1]));
@@ -209,6 +262,7 @@ options read_command_line(int argc, char** argv, host_kind kind) {
   if (o.lists.size() > most_lists) {
     refuse("too many lists: at most " + std::to_string(most_lists) + " in one run");
   }
+  check_diff_names(o);
   return o;
 }
 

@@ -20,8 +20,9 @@ struct options {
   // The copies are judged by their names alone, as before the program read
   // their headers: for a network whose lists carry a CRC computed another way.
   bool no_check = false;
-  // The lists to prune, in the order given (-l); none: NODELIST.
-  std::vector<list_name> lists;
+  // The lists to prune, in the order given (-l), each with the diffs its -d
+  // names; none: NODELIST, with the diffs a -d names.
+  std::vector<pruned_list> lists;
 };
 
 }  // namespace host

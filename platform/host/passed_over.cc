@@ -4,12 +4,12 @@
 
 namespace host {
 
-void passed_over::add(const options& mode, const std::string& name, bool damaged,
-                      uint16_t header_crc, uint16_t body_crc,
-                      void (*out)(const std::string& line)) {
-  out(passing_line(mode, name, damaged));
+void passed_over::add(const options& mode, const std::string& name,
+                      const platform::passed_copy& copy, void (*out)(const std::string& line)) {
+  out(passing_line(mode, name, copy.why));
   names_.push_back(name);
-  notes_ += (notes_.empty() ? "" : ", ") + passed_over_note(name, damaged, header_crc, body_crc);
+  notes_ += (notes_.empty() ? "" : ", ") +
+            passed_over_note(name, copy.why, copy.read, copy.header_crc, copy.body_crc);
 }
 
 bool passed_over::has(const std::string& name) const {

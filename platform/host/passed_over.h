@@ -17,8 +17,8 @@ class passed_over {
  public:
   // A copy passed over, by the name it has in the folder; shown where the
   // mode shows it, through out.
-  void add(const options& mode, const std::string& name, bool damaged, uint16_t header_crc,
-           uint16_t body_crc, void (*out)(const std::string& line));
+  void add(const options& mode, const std::string& name, const platform::passed_copy& copy,
+           void (*out)(const std::string& line));
   bool has(const std::string& name) const;
   // Each list's words name its own copies: the next list starts afresh.
   void clear() { *this = passed_over{}; }

@@ -4,25 +4,72 @@
 
 namespace host {
 
-std::string deletion_line(const options& mode, const std::string& name) {
-  if (mode.dry_run) return "would delete " + name + "\n";
-  return mode.verbose ? "deleted " + name + "\n" : "";
+namespace {
+
+// What a copy is, in a word or two.
+const char* note_words(platform::copy_note why) {
+  switch (why) {
+    case platform::copy_note::damaged:
+      return "damaged";
+    case platform::copy_note::no_list:
+      return "no list";
+    case platform::copy_note::empty:
+      return "empty";
+    case platform::copy_note::unchecked:
+      return "not checked";
+    case platform::copy_note::unclear_year:
+      return "no list, its year unclear";
+    case platform::copy_note::applied:
+      return "applied";
+    case platform::copy_note::not_applied:
+      return "not yet applied";
+    case platform::copy_note::none:
+      break;
+  }
+  return "";
 }
 
-std::string keeping_line(const options& mode, const std::string& name) {
-  if (mode.dry_run) return "would keep " + name + "\n";
-  return mode.verbose ? "kept " + name + "\n" : "";
+}  // namespace
+
+std::string deletion_line(const options& mode, const std::string& name, platform::copy_note why) {
+  const std::string note =
+      why == platform::copy_note::none ? "" : std::string(" (") + note_words(why) + ")";
+
+  if (mode.dry_run) return "would delete " + name + note + "\n";
+  return mode.verbose ? "deleted " + name + note + "\n" : "";
 }
 
-std::string passing_line(const options& mode, const std::string& name, bool damaged) {
-  const std::string why = damaged ? ": damaged\n" : ": no nodelist\n";
-  if (mode.dry_run) return "would pass over " + name + why;
-  return mode.verbose ? "passed over " + name + why : "";
+std::string keeping_line(const options& mode, const std::string& name, platform::copy_note why) {
+  const std::string note =
+      why == platform::copy_note::none ? "" : std::string(" (") + note_words(why) + ")";
+  if (mode.dry_run) return "would keep " + name + note + "\n";
+  return mode.verbose ? "kept " + name + note + "\n" : "";
 }
 
-std::string passed_over_note(const std::string& name, bool damaged, uint16_t header_crc,
-                             uint16_t body_crc) {
-  if (!damaged) return name + " is no nodelist (its first line is no nodelist header)";
+std::string passing_line(const options& mode, const std::string& name, platform::copy_note why) {
+  // A file that is no list keeps the words it always had.
+  const std::string words = why == platform::copy_note::no_list ? "no nodelist" : note_words(why);
+  if (mode.dry_run) return "would pass over " + name + ": " + words + "\n";
+  return mode.verbose ? "passed over " + name + ": " + words + "\n" : "";
+}
+
+std::string passed_over_note(const std::string& name, platform::copy_note why, bool read,
+                             uint16_t header_crc, uint16_t body_crc) {
+  switch (why) {
+    case platform::copy_note::damaged:
+      break;
+    case platform::copy_note::unchecked:
+      return name + " cannot be checked (its header gives no CRC) and is newer than the copy kept";
+    case platform::copy_note::unclear_year:
+      return name +
+             " is no nodelist and lies 100 to 265 days from the copy kept, so that its "
+             "year cannot be told";
+    case platform::copy_note::empty:
+      return name + " is empty";
+    default:
+      return name + " is no nodelist (its first line is no nodelist header)";
+  }
+  if (!read) return name + " is damaged (its header's CRC is no number of 0 to 65535)";
   char bytes[8];
   std::snprintf(bytes, sizeof bytes, "%05u", static_cast<unsigned>(body_crc));
   return name + " is damaged (its header gives CRC " + std::to_string(header_crc) + ", its bytes " +

@@ -12,21 +12,25 @@
 
 namespace host {
 
-// "deleted NAME" or, in a dry run, "would delete NAME", with its line feed;
-// "" where the run shows neither.
-std::string deletion_line(const options& mode, const std::string& name);
-// "kept NAME" or "would keep NAME", the same way.
-std::string keeping_line(const options& mode, const std::string& name);
+// "deleted NAME" or, in a dry run, "would delete NAME", with why in
+// brackets where there is a note ("deleted nodelist.352 (no list)"), and its
+// line feed; "" where the run shows neither.
+std::string deletion_line(const options& mode, const std::string& name, platform::copy_note why);
+// "kept NAME" or "would keep NAME", the same way, with why in brackets
+// where there is a note ("kept nodediff.359 (not yet applied)").
+std::string keeping_line(const options& mode, const std::string& name,
+                         platform::copy_note why = platform::copy_note::none);
 
-// "passed over NAME: damaged" (or ": no nodelist") or, in a dry run,
-// "would pass over NAME: damaged", for a verbose or dry run; else "".
-std::string passing_line(const options& mode, const std::string& name, bool damaged);
+// "passed over NAME: damaged" (": no nodelist", ": not checked", ...) or,
+// in a dry run, "would pass over NAME: damaged", for a verbose or dry run;
+// else "".
+std::string passing_line(const options& mode, const std::string& name, platform::copy_note why);
 
 // One copy passed over, for the words of error 82: "nodelist.359 is damaged
 // (its header gives CRC 21644, its bytes 09482)" or "NAME is no nodelist
-// (its first line is no nodelist header)".
-std::string passed_over_note(const std::string& name, bool damaged, uint16_t header_crc,
-                             uint16_t body_crc);
+// (its first line is no nodelist header)". The CRCs are given where read.
+std::string passed_over_note(const std::string& name, platform::copy_note why, bool read,
+                             uint16_t header_crc, uint16_t body_crc);
 
 // The words of error 82: the notes, then what was left and kept (kept ""
 // where no copy was whole).

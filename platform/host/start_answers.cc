@@ -1,33 +1,24 @@
-// What the start-up tests ask of the machine, as every host answers: a host
-// has no DOS of its own, so it answers as DOS 3 with memory to spare, and
-// its command line is read before the program starts, so the tail is empty.
+// What the start asks of the machine, as every host answers: the host read
+// its command line before the program started and refused a bad one there,
+// so it runs the program, and the lists it names are given to it.
 #include "platform/platform.h"
-
-namespace {
-
-constexpr uint8_t host_dos_major = 3;
-constexpr uint16_t host_free_paragraphs = 0xA000;
-constexpr uint16_t host_needed_paragraphs = 0x0400;
-
-}  // namespace
 
 namespace platform {
 
-uint8_t dos_major_version() {
-  return host_dos_major;
+start_refusal refusal_to_start() {
+  return {};
 }
 
-const char* command_tail(uint16_t* length) {
-  *length = 0;
-  return "";
+// Never called: a host refuses nothing at the start.
+void refuse_start(const start_refusal& refusal) {
+  exit_program(refusal.exit_code);
 }
 
-uint16_t largest_block_paragraphs() {
-  return host_free_paragraphs;
+bool named_lists(pruned_list*) {
+  return false;
 }
 
-uint16_t needed_paragraphs() {
-  return host_needed_paragraphs;
-}
+// A host's screen keeps nothing from one character to the next.
+void start_teletype() {}
 
 }  // namespace platform

@@ -82,10 +82,12 @@ dos_file* view::probe(std::string_view name, const form& f) {
   return nullptr;
 }
 
-int view::remove_other_kinds(std::string_view name) {
+int view::remove_other_kinds(std::string_view name, bool* regular_there) {
+  *regular_there = false;
   for (const std::string& candidate : three_forms(name)) {
     struct stat st;
     if (fstatat(fd_, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode)) *regular_there = true;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) continue;
     if (unlinkat(fd_, candidate.c_str(), 0) != 0) return errno;
   }

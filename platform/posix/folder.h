@@ -67,8 +67,9 @@ class view {
   int remove(file& f);
   // Removes whatever stands at name in its three forms that is neither a
   // regular file nor a folder (a symbolic link, a FIFO), never opening it;
-  // 0, or the errno.
-  int remove_other_kinds(std::string_view name);
+  // 0, or the errno. *regular_there tells whether a regular file stands at
+  // one of the forms, so that a caller asks for it only then.
+  int remove_other_kinds(std::string_view name, bool* regular_there);
 
   // Forgets all that was seen: a command interpreter may have changed the folder.
   void forget();

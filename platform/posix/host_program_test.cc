@@ -199,6 +199,45 @@ TEST(HostProgram, CommandLineAndOutput) {
   }
 }
 
+// On a terminal the screen moves down a row by the index control only where
+// TERM names a terminal known to have it; unset, dumb or unknown, the
+// terminal gets no escape code at all, for the banner, Done. and a report.
+TEST(HostProgram, OnlyAKnownTerminalGetsAnEscapeCode) {
+  struct row {
+    const char* name;
+    const char* term;  // unset where null
+    bool index;
+  };
+  const row rows[] = {
+      {"TERM unset", nullptr, false},       {"dumb", "dumb", false},
+      {"an unknown kind", "adm3a", false},  {"xterm", "xterm-256color", true},
+      {"the Linux console", "linux", true},
+  };
+  const std::vector<std::string> done = with(with(banner, "Done."), "");
+  const std::string report5 = report_text(5, locations::run_listing_command) + " ";
+  for (const row& r : rows) {
+    for (const char* comspec : {unset, ""}) {
+      temp_folder t;
+      for (const std::string& name : folder) t.write(name, "x");
+      std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+      if (r.term != nullptr) env.push_back(std::string("TERM=") + r.term);
+      if (comspec != unset) env.push_back(std::string("COMSPEC=") + comspec);
+      const process_result p = run_process({TARNSWEEP_BIN}, env, true);
+      const bool failed = comspec != unset;
+      EXPECT_EQ(p.exit_code, failed ? 5 : 0) << r.name;
+      EXPECT_EQ(terminal_rows(p.terminal),
+                failed ? with(with(with(banner, ""), report5), "") : done)
+          << r.name;
+      EXPECT_EQ(p.terminal.find("\033D") != std::string::npos, r.index) << r.name;
+      if (!r.index) {
+        EXPECT_EQ(p.terminal.find('\033'), std::string::npos) << r.name;
+      }
+    }
+  }
+}
+
+// The copy is left, every other one goes, and the run ends 75; the dry run
+// shows the whole plan, says what the real run would meet, and ends alike.
 TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
   for (const char* option : {"-v", "-n"}) {
     temp_folder t;
@@ -208,14 +247,17 @@ TEST(HostProgram, AReadOnlyCopyEndsTheRunWith75AndTheNewestStay) {
     chmod("nodelist.310", 0444);
     const process_result r =
         run_process({TARNSWEEP_BIN, option}, {std::string("COMSPEC=") + DOSSHELL_BIN}, true);
-    // The dry run stops where the real run would, with the same report.
     EXPECT_EQ(r.exit_code, 75) << option;
     std::vector<std::string> rows = terminal_rows(r.terminal);
     ASSERT_GE(rows.size(), 2u) << option;
     EXPECT_EQ(rows[rows.size() - 2], report_text(75, locations::delete_losing_copy) + " ")
         << option;
     const bool dry = std::string(option) == "-n";
-    EXPECT_EQ(r.out, dry ? "would delete nodelist.300\n" : "deleted nodelist.300\n") << option;
+    EXPECT_EQ(r.out,
+              dry ? "would delete nodelist.300\nwould fail to delete nodelist.310: read-only "
+                    "(its owner may not write it)\nwould keep nodelist.320\n"
+                  : "deleted nodelist.300\nkept nodelist.320\n")
+        << option;
     EXPECT_EQ(t.names(),
               dry ? (std::set<std::string>{"nodelist.300", "nodelist.310", "nodelist.320"})
                   : (std::set<std::string>{"nodelist.310", "nodelist.320"}))
@@ -945,6 +987,46 @@ TEST(HostProgram, NothingAtTheListingsNameIsWrittenThroughOrWaitedOn) {
   }
 }
 
+// A folder that another user owns is shared, whatever its mode: its owner
+// may change the mode, or put a link at the listing's name, at any time.
+// An interpreter is refused there (85) before anything is touched; the
+// program's own listing, in memory, prunes it.
+TEST(HostProgram, AFolderAnotherUserOwnsRefusesAnInterpreter) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  constexpr uid_t another_user = 65534;
+  struct row {
+    const char* name;
+    const char* comspec;  // nullptr: none
+    int exit_code;
+    bool pruned;
+  };
+  const row rows[] = {
+      {"COMSPEC names dosshell", DOSSHELL_BIN, 85, false},
+      {"no COMSPEC: the listing is made in memory", nullptr, 0, true},
+  };
+  for (const row& r : rows) {
+    temp_folder outer;
+    std::filesystem::create_directory("nodes");
+    std::filesystem::current_path("nodes");
+    temp_folder::write("nodelist.300");
+    temp_folder::write("nodelist.310");
+    // Only its owner may write it: nothing but the owner makes it shared.
+    ASSERT_EQ(chmod(".", 0755), 0);
+    ASSERT_EQ(chown(".", another_user, another_user), 0);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (r.comspec != nullptr) env.push_back(std::string("COMSPEC=") + r.comspec);
+    const process_result p = run_process({TARNSWEEP_BIN, "-q"}, env);
+    EXPECT_EQ(p.exit_code, r.exit_code) << r.name << "\n" << p.err;
+    EXPECT_EQ(temp_folder::names().count("nodelist.300"), r.pruned ? 0u : 1u) << r.name;
+    EXPECT_EQ(temp_folder::names().count("nodelist.310"), 1u) << r.name;
+    EXPECT_EQ(temp_folder::names().count("newestnl.$$$"), 0u) << r.name;
+    if (r.exit_code == 85) {
+      EXPECT_NE(p.err.find("the folder is shared"), std::string::npos) << r.name << "\n" << p.err;
+    }
+    std::filesystem::current_path(outer.path());
+  }
+}
+
 // Where the filesystem gives no nameless file (here: no /proc to link one
 // in through), dosshell writes under one hidden name; what a run killed on
 // the way left there, even a link, is removed by the next run, and a write
@@ -1253,6 +1335,97 @@ TEST(HostProgram, ListsAreNamedWithDashL) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(t.names(), c.left) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// -d names the diffs of the list of the -l before it, or, without -l, of
+// NODELIST; what could name a file twice over is refused before anything is
+// touched. Diffs are not lists: eight lists may each have theirs.
+TEST(HostProgram, DiffsAreNamedWithDashD) {
+  struct diff_case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;                  // the plain lines on standard error (-q)
+    std::set<std::string> left = {};  // where the run ends 0
+  };
+  const std::set<std::string> all = {"nodelist.300", "nodelist.310", "fsxnet.300",
+                                     "FSXNET.310",   "nodediff.310", "fsxdiff.310"};
+  // The diffs here are no diffs at all (damaged), of the day of the list
+  // kept: each named one goes with its list's older copies.
+  const std::set<std::string> both_pruned = {"nodelist.310", "FSXNET.310"};
+  const std::set<std::string> nodelist_and_its_diffs_pruned = {"nodelist.310", "fsxnet.300",
+                                                               "FSXNET.310", "fsxdiff.310"};
+  const std::string bad_name = "': 1 to 8 letters, digits or _ - $ ~ ! # % & @";
+  const std::vector<std::string> eight_with_diffs = {
+      "-l", "a",  "-d", "ad",       "-l", "b",  "-d", "bd",     "-l", "c",      "-d",
+      "cd", "-l", "d",  "-d",       "dd", "-l", "e",  "-d",     "ed", "-l",     "f",
+      "-d", "fd", "-l", "nodelist", "-d", "hd", "-l", "fsxnet", "-d", "fsxdiff"};
+  const diff_case cases[] = {
+      {"after its -l",
+       {"-l", "nodelist", "-d", "nodediff", "-l", "fsxnet", "-d", "fsxdiff"},
+       0,
+       "",
+       both_pruned},
+      {"long, in any case",
+       {"-l", "nodelist", "--diffs=NODEDIFF", "-l", "fsxnet"},
+       0,
+       "",
+       {"nodelist.310", "FSXNET.310", "fsxdiff.310"}},
+      {"without -l: NODELIST's", {"-d", "nodediff"}, 0, "", nodelist_and_its_diffs_pruned},
+      {"before the first -l",
+       {"-d", "nodediff", "-l", "nodelist"},
+       2,
+       refused("-d before the first -l: give it after the list's -l")},
+      {"twice for one list",
+       {"-l", "fsxnet", "-d", "fsxdiff", "-d", "fsxdiff2"},
+       2,
+       refused("-d given twice for the list 'fsxnet'")},
+      {"twice without -l",
+       {"-d", "nodediff", "-d", "nd2"},
+       2,
+       refused("-d given twice for the list 'nodelist'")},
+      {"named as its own list",
+       {"-l", "fsxnet", "-d", "FSXNET"},
+       2,
+       refused("the diffs 'fsxnet' are named as a list of the run")},
+      {"named as NODELIST without -l",
+       {"-d", "nodelist"},
+       2,
+       refused("the diffs 'nodelist' are named as a list of the run")},
+      {"named as a later list of the run",
+       {"-l", "fsxnet", "-d", "nodelist", "-l", "nodelist"},
+       2,
+       refused("the diffs 'nodelist' are named as a list of the run")},
+      {"one name for two lists' diffs",
+       {"-l", "fsxnet", "-d", "diffs", "-l", "nodelist", "-d", "diffs"},
+       2,
+       refused("the diffs 'diffs' are named for two lists")},
+      {"a name with a dot",
+       {"-d", "fsx.diff"},
+       2,
+       refused("invalid diffs name 'fsx.diff" + bad_name)},
+      {"no name", {"-d"}, 2, refused("option requires an argument -- 'd'")},
+      {"no name, long", {"--diffs"}, 2, refused("option '--diffs' requires an argument")},
+      {"eight lists, each with its diffs",
+       eight_with_diffs,
+       0,
+       "",
+       {"nodelist.310", "FSXNET.310", "nodediff.310"}},
+  };
+  for (const diff_case& c : cases) {
+    temp_folder t;
+    for (const std::string& name : all) t.write(name);
+    std::vector<std::string> argv = {TARNSWEEP_BIN, "-q"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const process_result r = run_process(argv, {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(t.names(), c.exit_code == 0 ? c.left : all) << c.name;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/error_numbers.h"
 #include "platform/host/command_line.h"
+#include "platform/host/host_services.h"
 #include "platform/posix/posix.h"
 #include "run/run_sequence.h"
 
@@ -29,9 +30,18 @@ void on_alarm(int) {}
 // The folder's descriptor that holds the lock, open to the end of the run.
 int folder_lock = -1;
 
+// A filesystem that takes no lock (or refuses it) does not stop the run.
+void go_on_without_lock(int e) {
+  std::fprintf(stderr, "tarnsweep: cannot lock the folder: %s; going on without a lock\n",
+               std::strerror(e));
+}
+
 void wait_for_folder() {
   folder_lock = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_lock < 0) return;  // the run meets the folder's trouble itself, and reports it
+  // Mostly no other run holds it: then it is taken at once, with no alarm.
+  if (flock(folder_lock, LOCK_EX | LOCK_NB) == 0) return;
+  if (errno != EWOULDBLOCK) return go_on_without_lock(errno);
   // The alarm breaks the wait: its handler is installed without SA_RESTART.
   struct sigaction alarm_action = {};
   alarm_action.sa_handler = on_alarm;
@@ -48,8 +58,7 @@ void wait_for_folder() {
                  posix_host::wait_seconds());
     std::exit(error_numbers::timed_out);
   }
-  std::fprintf(stderr, "tarnsweep: cannot lock the folder: %s; going on without a lock\n",
-               std::strerror(e));
+  go_on_without_lock(e);
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ int main(int argc, char** argv) {
   // A screen or standard output that has gone away (a pipe whose reader
   // ended) must not end the run half done: its writes fail and are ignored.
   signal(SIGPIPE, SIG_IGN);
-  posix_host::set_mode(options);
+  host::set_mode(options);
   wait_for_folder();
   start_program(options.lists.data(), static_cast<uint16_t>(options.lists.size()));
 }

@@ -4,7 +4,8 @@
 // current directory seen as DOS sees it (folder.h). The listing is made in
 // memory by the program's own dir; only where COMSPEC names an interpreter
 // is that program started, without a shell in between, to write the listing
-// file.
+// file. What every host does alike stands in platform/host/host_services.cc;
+// this file supplies what Linux does its own way.
 #include "platform/posix/posix.h"
 
 #include <fcntl.h>
@@ -25,8 +26,9 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
-#include "platform/host/passed_over.h"
+#include "platform/host/host_services.h"
 #include "platform/host/run_lines.h"
+#include "platform/host/terminal.h"
 #include "platform/host/wait.h"
 #include "platform/platform.h"
 #include "platform/posix/dir_command.h"
@@ -35,6 +37,7 @@
 #include "platform/shared/cp437.h"
 #include "platform/shared/dos_names.h"
 #include "prune/copy_check.h"
+#include "run/failure.h"
 
 extern char** environ;
 
@@ -45,37 +48,15 @@ using platform::failure_words;
 using platform::file_handle;
 using platform::location;
 
-host::options mode;
-
-// The copies passed over, for the lines that name them and the words of 82.
-host::passed_over passed;
-
-// The first failed write to standard output (the dry run's plan, the
-// verbose lines): the run goes on, and its end says so.
-int output_error = 0;
-
-void write_out(const std::string& line) {
-  if (!line.empty() && !write_all(STDOUT_FILENO, line) && output_error == 0) {
-    output_error = errno != 0 ? errno : EIO;
-  }
-}
+using host::fail;
+using host::mode;
+using host::passed;
+using host::refuse;
+using host::write_out;
 
 host_folder::view& here() {
   static host_folder::view folder;
   return folder;
-}
-
-// --- Failures ------------------------------------------------------------------
-
-// A failure by the program's own rule, in its own words.
-[[noreturn]] void refuse(uint16_t number, location where, const char* action,
-                         const std::string& name, const std::string& reason) {
-  fail_run(number, where, failure_words{action, name.c_str(), reason.c_str()});
-}
-
-// A host call that failed with errno e.
-[[noreturn]] void fail(int e, location where, const char* action, const std::string& name) {
-  refuse(posix_host::error_number(e), where, action, name, std::strerror(e));
 }
 
 // --- The screen ------------------------------------------------------------------
@@ -96,8 +77,8 @@ screen& the_screen() {
   return s;
 }
 
-// Writes what the screen holds back: after each line, before the report,
-// before an interpreter runs and at the end.
+// Writes what the screen holds back: before the first list is listed, before
+// the report, before an interpreter runs and at the end.
 void flush_screen() {
   screen& out = the_screen();
   if (out.pending.empty()) return;
@@ -106,8 +87,9 @@ void flush_screen() {
 }
 
 // A line feed moves one row down without going to column 1, as the video
-// BIOS does: on a terminal that is the index control (ESC D), since a bare
-// LF there also returns the carriage. Plain text for a log ends each line
+// BIOS does: on a terminal known to have it that is the index control
+// (ESC D), since a bare LF there also returns the carriage; any other
+// terminal gets the LF (host::row_down). Plain text for a log ends each line
 // with one line feed, with no carriage return or other control.
 void draw(screen& out, uint8_t byte) {
   switch (byte) {
@@ -117,7 +99,7 @@ void draw(screen& out, uint8_t byte) {
       if (out.terminal) out.pending += static_cast<char>(byte);
       return;
     case ascii::line_feed:
-      out.pending += out.terminal ? "\033D" : "\n";
+      out.pending += out.terminal ? host::row_down(std::getenv("TERM")) : "\n";
       out.at_line_start = true;
       return;
     default:
@@ -132,13 +114,13 @@ void draw(screen& out, uint8_t byte) {
 // in memory, which has a handle no descriptor can have. Reads come in small
 // blocks; a file's are served from a larger buffer, so that a long file
 // costs one system call per 64 KiB.
-constexpr file_handle memory_handle = 0xFFFF;
+constexpr file_handle memory_handle = host::memory_listing::handle;
 
 struct input_file {
   bool open = false;
   file_handle handle = 0;
-  std::string name;   // as the failure words name it
-  std::string bytes;  // the listing in memory
+  std::string name;  // as the failure words name it
+  host::memory_listing listing;
   size_t start = 0, end = 0;
   // What is left of the file as it was opened: a read that would start at
   // its end is not made, which saves a call for every small copy.
@@ -150,12 +132,12 @@ struct input_file {
 // folder where every_file, else by name alone; missing is the reason given
 // where there is none.
 file_handle open_named(const std::string& name, bool every_file, uint32_t* size, location where,
-                       const std::string& missing) {
+                       const std::string& missing, const std::string& preferred = "") {
   host_folder::dos_file* d = here().named(name, every_file);
   if (d == nullptr) {
     refuse(error_numbers::file_not_found, where, "open", dos_names::lower(name), missing);
   }
-  const std::string real = d->seen()->name;
+  const std::string real = preferred.empty() ? d->seen()->name : preferred;
   // Not blocking, and a file once open: what stands at the name may have
   // been changed into a FIFO since it was looked at.
   const int fd = openat(here().fd(), real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -300,28 +282,36 @@ int would_remove(const host_folder::file& f) {
   return 0;
 }
 
+// A file its owner may not write is read-only to DOS, whoever runs the program.
+bool read_only(const host_folder::file& f) {
+  return (f.status.st_mode & S_IWUSR) == 0;
+}
+constexpr char read_only_words[] = "read-only (its owner may not write it)";
+
 // Removes f, or in a dry run checks that it could be removed, ending the
 // run where it cannot be.
 void remove_file(host_folder::file& f, bool check_only, location where) {
-  // A file its owner may not write is read-only to DOS, whoever runs the program.
-  if ((f.status.st_mode & S_IWUSR) == 0) {
-    refuse(error_numbers::access_denied, where, "delete", f.name,
-           "read-only (its owner may not write it)");
-  }
+  if (read_only(f)) refuse(error_numbers::access_denied, where, "delete", f.name, read_only_words);
   const int e = check_only ? would_remove(f) : here().remove(f);
   if (e != 0) fail(e, where, "delete", f.name);
+}
+
+// An error of unlink that refuses the one file: the run goes on without it.
+bool refuses_one_file(int e) {
+  return e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY || e == ENOENT;
 }
 
 // The files that are the copy of a day: every regular file of at least one
 // byte that bears its name, in any case. Two files whose names differ only
 // in case are one DOS name; the run treats them alike, so that no second
 // run finds one of them left.
-std::vector<host_folder::file*> copy_files(const std::string& name) {
+// Empty files count only where asked: an older one goes with its day.
+std::vector<host_folder::file*> copy_files(const std::string& name, bool with_empty = false) {
   std::vector<host_folder::file*> found;
   host_folder::dos_file* d = here().named(name, true);
   if (d == nullptr) return found;
   for (host_folder::file& f : d->files) {
-    if (!f.gone && f.status.st_size > 0) found.push_back(&f);
+    if (!f.gone && (with_empty || f.status.st_size > 0)) found.push_back(&f);
   }
   return found;
 }
@@ -358,25 +348,11 @@ uint16_t posix_host::error_number(int e) {
   }
 }
 
-void posix_host::set_mode(const host::options& o) {
-  mode = o;
-}
-
 int posix_host::wait_seconds() {
   return host::wait_seconds();
 }
 
 namespace platform {
-
-void teletype_out(register_set& regs) {
-  // The banner and "Done." are all that pass here.
-  if (mode.quiet) return;
-  screen& out = the_screen();
-  const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
-  draw(out, byte);
-  // A line ends with LF, then CR: it is written once it is whole.
-  if (byte == ascii::carriage_return) flush_screen();
-}
 
 void report_out(const char* text, uint16_t length) {
   flush_screen();
@@ -385,39 +361,11 @@ void report_out(const char* text, uint16_t length) {
   // and a line break follows it so that the shell's prompt starts on a line
   // of its own; in plain text it is a line of its own.
   if (out.terminal) {
-    write_all(out.fd, "\033D\r" + std::string(text, length) + "\r\n");
+    write_all(out.fd,
+              host::row_down(std::getenv("TERM")) + ("\r" + std::string(text, length)) + "\r\n");
   } else {
     write_all(out.fd, (out.at_line_start ? "" : "\n") + std::string(text, length) + "\n");
   }
-}
-
-void explain_failure(const failure_words& words) {
-  write_all(STDERR_FILENO, host::failure_line(words));
-}
-
-void string_out(const char* dollar_ended) {
-  const char* end = std::strchr(dollar_ended, '$');
-  write_all(STDOUT_FILENO, dollar_ended,
-            end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended));
-}
-
-void terminate_program() {
-  exit_program(0);
-}
-// A run whose standard output could not be written has failed, as GNU's
-// tools see it: a full disk is error 61, any other trouble 57; a run that
-// failed for another reason keeps its own number.
-void exit_program(uint8_t code) {
-  flush_screen();
-  if (output_error != 0) {
-    write_all(STDERR_FILENO,
-              host::failure_line({"write", "standard output", std::strerror(output_error)}));
-    if (code == 0) {
-      code =
-          output_error == ENOSPC ? error_numbers::disk_full : error_numbers::device_general_failure;
-    }
-  }
-  _exit(code);
 }
 
 // Where no COMSPEC is set, the program is its own interpreter: it makes the
@@ -426,22 +374,23 @@ void exit_program(uint8_t code) {
 // COMSPEC=" leaves none on DOS.
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location open_where) {
+  // The banner is drawn by now: written in one piece before the first list
+  // is listed.
+  flush_screen();
   // Each list is judged on its own, its copies looked for afresh.
-  passed.clear();
+  passed().clear();
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr) {
     here().forget();
     if (here().error() != 0) fail(here().error(), run_where, "list", "the current folder");
-    if (!dir_command::listing_of(here(), command, &input.bytes)) {
+    std::string listing;
+    if (!dir_command::listing_of(here(), command, &listing)) {
       refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");
     }
     input.open = true;
     input.handle = memory_handle;
     input.name = file;
-    input.start = 0;
-    input.end = input.bytes.size();
-    *size = static_cast<uint32_t>(input.end);
-    return memory_handle;
+    return input.listing.open(std::move(listing), size);
   }
   if (*comspec == '\0') {
     refuse(error_numbers::no_comspec, run_where, "run", "the command interpreter",
@@ -474,17 +423,39 @@ void discard_listing(file_handle handle, const char* file, location close_where,
   remove_file(*d->seen(), false, delete_where);
 }
 
+namespace {
+
+// Of a day's case twins, the one to read first: the first that begins as a
+// nodelist's header does, so that a web page saved under one of the names
+// never hides a list under the other; "" where the day has one file.
+std::string first_twin(const std::string& name) {
+  const std::vector<host_folder::file*> files = copy_files(name);
+  if (files.size() < 2) return "";
+  for (const host_folder::file* f : files) {
+    const int fd =
+        openat(here().fd(), f->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    char start[2] = {};
+    const bool header = ::read(fd, start, sizeof start) == 2 && start[0] == ';' && start[1] == 'A';
+    close(fd);
+    if (header) return f->name;
+  }
+  return "";
+}
+
+}  // namespace
+
 file_handle open_input(const char* name, uint32_t* size, location where) {
-  return open_named(name, true, size, where, "no such file");
+  return open_named(name, true, size, where, "no such file", first_twin(name));
 }
 
 uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where) {
   if (!input.open || input.handle != handle) fail(EBADF, where, "read", input.name);
-  const char* from = handle == memory_handle ? input.bytes.data() : input.buffer;
+  if (handle == memory_handle) return input.listing.read(buffer, count);
   uint16_t total = 0;
   while (total < count) {
     if (input.start == input.end) {
-      if (handle == memory_handle || input.unread <= 0) break;
+      if (input.unread <= 0) break;
       const ssize_t n = ::read(handle, input.buffer, sizeof input.buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(errno, where, "read", input.name);
@@ -494,7 +465,7 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
       input.end = static_cast<size_t>(n);
     }
     const size_t n = std::min<size_t>(count - total, input.end - input.start);
-    std::memcpy(buffer + total, from + input.start, n);
+    std::memcpy(buffer + total, input.buffer + input.start, n);
     input.start += n;
     total = static_cast<uint16_t>(total + n);
   }
@@ -518,71 +489,50 @@ void close_open_files() {
 
 // The listing an earlier run left is asked for by name alone: reading a
 // large folder for it in mixed case would cost as much as the whole listing.
-// Whatever else stands at the name, a symbolic link or a FIFO, goes too and
-// is never opened: an interpreter would write through the link, or wait on
-// the FIFO for ever.
+// Whatever else stands at the name, a symbolic link or a FIFO, goes first
+// and is never opened: an interpreter would write through the link, or wait
+// on the FIFO for ever. The one look at each of the name's forms tells
+// whether a file stands there too; only then is it asked for, and removed as
+// a copy would be.
 void delete_if_present(const char* name, uint16_t length, location where) {
   const std::string dos_name(name, length);
+  bool file_there = false;
+  if (const int e = here().remove_other_kinds(dos_name, &file_there)) {
+    fail(e, where, "delete", dos_name);
+  }
+  if (!file_there) return;
   host_folder::dos_file* d = here().named(dos_name, false);
   if (d != nullptr && d->seen() != nullptr) remove_file(*d->seen(), false, where);
-  if (const int e = here().remove_other_kinds(dos_name)) fail(e, where, "delete", dos_name);
 }
 
-bool is_copy(const char* name, location) {
-  return !copy_files(name).empty();
+found_copy look_up_copy(const char* name, location) {
+  if (!copy_files(name).empty()) return found_copy::file;
+  return copy_files(name, true).empty() ? found_copy::none : found_copy::empty;
 }
 
 // Every file of the day goes, each named as it goes; in a dry run each is
 // checked and named.
-void delete_copy(const char* name, uint16_t length, location where) {
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, location where) {
   const std::string dos_name(name, length);
-  const std::vector<host_folder::file*> files = copy_files(dos_name);
+  const std::vector<host_folder::file*> files = copy_files(dos_name, true);
   if (files.empty()) {
-    refuse(error_numbers::file_not_found, where, "delete", dos_names::lower(dos_name),
-           "no such file");
+    return host::left_copy(error_numbers::file_not_found, dos_names::lower(dos_name),
+                           "no such file");
   }
+  refused_deletion first{};
   for (host_folder::file* f : files) {
-    remove_file(*f, mode.dry_run, where);
-    write_out(host::deletion_line(mode, f->name));
+    refused_deletion left{};
+    if (read_only(*f)) {
+      left = host::left_copy(error_numbers::access_denied, f->name, read_only_words);
+    } else if (const int e = mode().dry_run ? would_remove(*f) : here().remove(*f)) {
+      if (!refuses_one_file(e)) fail(e, where, "delete", f->name);
+      left = host::left_copy(posix_host::error_number(e), f->name, std::strerror(e));
+    } else {
+      write_out(host::deletion_line(mode(), f->name, why));
+    }
+    if (first.error_number == 0) first = left;
   }
-}
-
-}  // namespace platform
-
-namespace {
-
-// The name of a copy as it stands in the folder, for what the run shows:
-// of case twins, the first.
-std::string real_name(const std::string& dos_name) {
-  const std::vector<host_folder::file*> files = copy_files(dos_name);
-  return files.empty() ? dos_name : files[0]->name;
-}
-
-}  // namespace
-
-namespace platform {
-
-// Each file of the day kept is named.
-void keep_copy(const char* name, uint16_t length) {
-  if (length == 0) return;
-  for (const host_folder::file* f : copy_files(std::string(name, length))) {
-    // A damaged case twin of the kept day is left, and not named as kept.
-    if (!passed.has(f->name)) write_out(host::keeping_line(mode, f->name));
-  }
-}
-
-// Said after the report, as every failure is; the copies by the names they
-// have in the folder.
-failure_words copies_too_far_apart(const unclear_groups& g) {
-  static std::string names[4], reason;
-  names[0] = real_name(g.older_first);
-  names[1] = real_name(g.older_last);
-  names[2] = real_name(g.newer_first);
-  names[3] = real_name(g.newer_last);
-  reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
-                                                     names[2].c_str(), names[3].c_str(),
-                                                     g.fewest_days, g.most_days});
-  return failure_words{nullptr, nullptr, reason.c_str()};
+  return first;
 }
 
 }  // namespace platform
@@ -605,23 +555,19 @@ bool twin_is_whole(const host_folder::file& f) {
   }
   close(fd);
   if (check.whole()) return true;
-  passed.add(mode, f.name, true, check.header().crc, check.body().as_stored(), write_out);
+  passed().add(
+      mode(), f.name,
+      platform::passed_copy{
+          f.name.c_str(),
+          check.header().found ? platform::copy_note::damaged : platform::copy_note::no_list,
+          check.header().checked, check.header().crc, check.body().as_stored()},
+      write_out);
   return false;
 }
 
 }  // namespace
 
 namespace platform {
-
-bool check_copies() {
-  return !mode.no_check;
-}
-
-// A damaged copy is named by the file the rule read.
-void pass_over_copy(const passed_copy& copy) {
-  const std::string name = copy.damaged ? input.name : real_name(copy.name);
-  passed.add(mode, name, copy.damaged, copy.header_crc, copy.body_crc, write_out);
-}
 
 // Every other file of the day, besides the one the rule read, is read and
 // checked the same way.
@@ -638,23 +584,53 @@ twin_check check_twins(const char* name, bool read_whole) {
   return check;
 }
 
-failure_words copies_passed_over(const char* kept) {
-  std::string kept_name;
-  if (kept != nullptr) {
-    for (const host_folder::file* f : copy_files(kept)) {
-      if (!passed.has(f->name)) {
-        kept_name = f->name;
-        break;
-      }
-    }
-  }
-  return passed.words(kept_name);
-}
-
-failure_words orders_disagree(const char* by_headers, const char* by_names) {
-  static std::string reason;
-  reason = host::orders_disagree_reason(real_name(by_headers), real_name(by_names));
-  return failure_words{nullptr, nullptr, reason.c_str()};
-}
-
 }  // namespace platform
+
+// --- What the shared services ask of the system -----------------------------
+
+namespace host::system {
+
+void draw(uint8_t byte) {
+  ::draw(the_screen(), byte);
+}
+
+void flush_screen() {
+  ::flush_screen();
+}
+
+uint32_t write_output(const std::string& text) {
+  if (write_all(STDOUT_FILENO, text)) return 0;
+  return errno != 0 ? static_cast<uint32_t>(errno) : EIO;
+}
+
+void write_error(const std::string& text) {
+  write_all(STDERR_FILENO, text);
+}
+
+uint16_t error_number(uint32_t e) {
+  return posix_host::error_number(static_cast<int>(e));
+}
+
+std::string error_words(uint32_t e) {
+  return std::strerror(static_cast<int>(e));
+}
+
+bool disk_full(uint32_t e) {
+  return e == ENOSPC;
+}
+
+std::vector<std::string> day_files(const std::string& dos_name) {
+  std::vector<std::string> names;
+  for (const host_folder::file* f : copy_files(dos_name)) names.push_back(f->name);
+  return names;
+}
+
+std::string name_read() {
+  return input.name;
+}
+
+void end_process(uint8_t code) {
+  _exit(code);
+}
+
+}  // namespace host::system

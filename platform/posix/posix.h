@@ -1,15 +1,10 @@
-// What the Linux host (posix.cc) offers beyond platform.h: its entry sets
-// the mode, and its tests check the errors.
+// What the Linux host (posix.cc) offers beyond platform.h: its entry and
+// its tests use these.
 #pragma once
 
 #include <stdint.h>
 
-#include "platform/host/options.h"
-
 namespace posix_host {
-
-// The mode the command line asked for; set before the program starts.
-void set_mode(const host::options& o);
 
 // How long the run waits for the folder's lock and for the command
 // interpreter: TARNSWEEP_WAIT_SECONDS, else 60.

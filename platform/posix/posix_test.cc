@@ -13,8 +13,10 @@
 #include <functional>
 
 #include "base/error_numbers.h"
+#include "platform/host/wait.h"
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
+#include "run/failure.h"
 #include "tests/report_text.h"
 #include "tests/temp_folder.h"
 
@@ -62,8 +64,12 @@ std::string failure_text(int error_number, const std::string& line) {
   return report_text(error_number, 1) + " \n" + line;
 }
 
+// A deletion as the rule makes it: a copy the system will not let go ends
+// the run with its number once the rest is done, here at once.
 void delete_copy(const std::string& name) {
-  platform::delete_copy(name.data(), static_cast<uint16_t>(name.size()), 1);
+  const platform::refused_deletion refused = platform::delete_copy(
+      name.data(), static_cast<uint16_t>(name.size()), platform::copy_note::none, 1);
+  if (refused.error_number != 0) fail_run(refused.error_number, 1, refused.words);
 }
 
 // A folder, a name handed to a deletion, the exit code, the plain line and
@@ -137,7 +143,10 @@ TEST(HostFiles, DeletesWhatDosSeesAndSaysWhyNot) {
     if (c.setup) c.setup();
     const outcome r = in_child([&] { delete_copy(c.copy); });
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
-    EXPECT_EQ(r.err, c.exit_code == 0 ? "" : failure_text(c.exit_code, c.line)) << c.name;
+    // A copy the system will not let go has its line at once; the run ends
+    // with its report after the rest.
+    EXPECT_EQ(r.err, c.exit_code == 0 ? "" : c.line + report_text(c.exit_code, 1) + " \n")
+        << c.name;
     EXPECT_EQ(t.names(), c.left) << c.name;
   }
 }
@@ -156,7 +165,8 @@ TEST(HostFiles, LinksAreNeitherSeenNorFollowed) {
   std::filesystem::create_directory("outside");
   t.write("outside/nodelist.300", "keep");
   symlink("outside/nodelist.300", "nodelist.300");
-  const outcome look = in_child([] { std::printf("%d", platform::is_copy("nodelist.300", 1)); });
+  const outcome look = in_child(
+      [] { std::printf("%d", static_cast<int>(platform::look_up_copy("nodelist.300", 1))); });
   EXPECT_EQ(look.out, "0");
   EXPECT_EQ(in_child([] { delete_copy("nodelist.300"); }).exit_code, error_numbers::file_not_found);
   EXPECT_EQ(t.read("outside/nodelist.300"), "keep");
@@ -277,6 +287,44 @@ TEST(HostCommand, WithoutComspecTheListingIsMadeInMemory) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find(" listed"), std::string::npos) << r.out;
   EXPECT_EQ(t.names(), names{"nodelist.300"});
+}
+
+// The wait for what another run holds, as TARNSWEEP_WAIT_SECONDS gives it: a
+// number too large for the milliseconds a 32-bit count holds is taken as the
+// longest wait, never wrapped to a short one; what is no positive number is
+// the default.
+TEST(HostWait, TakenAsGivenUpToTheLongest) {
+  struct row {
+    const char* given;  // nullptr: unset
+    int seconds;
+  };
+  const row rows[] = {
+      {nullptr, 60},
+      {"5", 5},
+      {"4294967", 4294967},
+      {"4294968", 4294967},
+      {"4294967297", 4294967},
+      {"99999999999999999999999", 4294967},
+      {"0", 60},
+      {"-5", 60},
+      {"soon", 60},
+      {"12s", 12},
+  };
+  const char* const before = std::getenv("TARNSWEEP_WAIT_SECONDS");
+  const std::string kept = before == nullptr ? "" : before;
+  for (const row& r : rows) {
+    if (r.given == nullptr) {
+      unsetenv("TARNSWEEP_WAIT_SECONDS");
+    } else {
+      setenv("TARNSWEEP_WAIT_SECONDS", r.given, 1);
+    }
+    EXPECT_EQ(host::wait_seconds(), r.seconds) << (r.given == nullptr ? "unset" : r.given);
+  }
+  if (before == nullptr) {
+    unsetenv("TARNSWEEP_WAIT_SECONDS");
+  } else {
+    setenv("TARNSWEEP_WAIT_SECONDS", kept.c_str(), 1);
+  }
 }
 
 TEST(Glyphs, CodePage437InUtf8) {

@@ -10,7 +10,6 @@
 #include "platform/shared/dir_listing.h"
 #include "platform/shared/dos_names.h"
 #include "platform/shared/text_screen.h"
-#include "run/failure.h"
 #include "run/run_sequence.h"
 
 namespace sim {
@@ -321,13 +320,6 @@ namespace platform {
 
 using sim::the_pc;
 
-void teletype_out(register_set& regs) {
-  // Recorded in teletype_calls, not as a log line: a run makes hundreds.
-  the_pc->teletype_calls.push_back(regs);
-  sim::teletype(static_cast<uint8_t>(regs.ax & 0xFF));
-  if (the_pc->video_service) the_pc->video_service(regs);
-}
-
 void report_out(const char* text, uint16_t length) {
   sim::log("report " + std::string(text, length));
   text_screen::draw_report<sim::video_bios>(text, length);
@@ -335,7 +327,7 @@ void report_out(const char* text, uint16_t length) {
 
 void explain_failure(const failure_words&) {}
 
-void keep_copy(const char* name, uint16_t length) {
+void keep_copy(const char* name, uint16_t length, copy_note) {
   the_pc->kept.push_back(std::string(name, length));
 }
 
@@ -347,40 +339,6 @@ failure_words copies_too_far_apart(const unclear_groups& g) {
            group(g.newer_first, g.newer_last) + " " + std::to_string(g.fewest_days) +
            (g.fewest_days == g.most_days ? "" : "-" + std::to_string(g.most_days)));
   return {};
-}
-
-uint8_t dos_major_version() {
-  sim::log("version");
-  return the_pc->dos_major;
-}
-
-const char* command_tail(uint16_t* length) {
-  *length = static_cast<uint16_t>(the_pc->command_tail.size());
-  return the_pc->command_tail.data();
-}
-
-uint16_t largest_block_paragraphs() {
-  sim::log("grow block");
-  refuse_failed_resize(the_pc->grow_error);
-  return the_pc->free_paragraphs;
-}
-
-uint16_t needed_paragraphs() {
-  return the_pc->program_paragraphs;
-}
-
-void string_out(const char* dollar_ended) {
-  std::string s;
-  for (const char* p = dollar_ended; *p != '$'; ++p) s.push_back(*p);
-  sim::log("string " + s);
-  the_pc->standard_output += s;
-}
-
-void terminate_program() {
-  sim::log("terminate");
-  the_pc->ended_by = "00h";
-  the_pc->exit_code = 0;
-  throw sim::process_end{};
 }
 
 void exit_program(uint8_t code) {
@@ -399,6 +357,47 @@ namespace platform::machine {
 using sim::faulted;
 using sim::hidden;
 using sim::the_pc;
+
+const char* command_tail(uint16_t* length) {
+  *length = static_cast<uint16_t>(the_pc->command_tail.size());
+  return the_pc->command_tail.data();
+}
+
+void teletype(register_set& regs) {
+  // Recorded in teletype_calls, not as a log line: a run makes hundreds.
+  the_pc->teletype_calls.push_back(regs);
+  sim::teletype(static_cast<uint8_t>(regs.ax & 0xFF));
+  if (the_pc->video_service) the_pc->video_service(regs);
+}
+
+uint8_t dos_version() {
+  sim::log("version");
+  return the_pc->dos_major;
+}
+
+uint16_t grow_block(uint16_t* largest) {
+  sim::log("grow block");
+  *largest = the_pc->free_paragraphs;
+  return the_pc->grow_error;
+}
+
+uint16_t needed_paragraphs() {
+  return the_pc->program_paragraphs;
+}
+
+void write_string(const char* dollar_ended) {
+  std::string s;
+  for (const char* p = dollar_ended; *p != '$'; ++p) s.push_back(*p);
+  sim::log("string " + s);
+  the_pc->standard_output += s;
+}
+
+void terminate() {
+  sim::log("terminate");
+  the_pc->ended_by = "00h";
+  the_pc->exit_code = 0;
+  throw sim::process_end{};
+}
 
 void clear_device_error() {
   hidden.device_error_recorded = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace sim {
@@ -83,9 +84,9 @@ struct pc {
   int column = 0;
   int bells = 0;
   // Every register set handed to INT 10h 0Eh, as the program passed it.
-  std::vector<platform::register_set> teletype_calls;
+  std::vector<platform::machine::register_set> teletype_calls;
   // Stands in for the BIOS after it has drawn: may change the registers it hands back.
-  std::function<void(platform::register_set&)> video_service;
+  std::function<void(platform::machine::register_set&)> video_service;
 
   std::string standard_output;
   std::vector<std::pair<std::string, std::string>> environment = {{"COMSPEC", "C:\\COMMAND.COM"}};

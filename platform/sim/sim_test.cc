@@ -8,9 +8,9 @@ namespace {
 
 void type(const std::string& bytes) {
   for (char c : bytes) {
-    platform::register_set r{};
+    platform::machine::register_set r{};
     r.ax = static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c));
-    platform::teletype_out(r);
+    platform::machine::teletype(r);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/error_numbers.h"
 #include "platform/host/command_line.h"
+#include "platform/host/host_services.h"
 #include "platform/host/wait.h"
 #include "platform/windows/folder_lock.h"
 #include "platform/windows/windows.h"
@@ -77,7 +78,7 @@ int wmain(int argc, wchar_t** wargv) {
   argv.push_back(nullptr);
   const host::options options =
       host::read_command_line(argc, argv.data(), host::host_kind::windows);
-  windows_host::set_mode(options);
+  host::set_mode(options);
   wait_for_folder();
   start_program(options.lists.data(), static_cast<uint16_t>(options.lists.size()));
 }

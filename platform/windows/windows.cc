@@ -5,7 +5,9 @@
 // folder seen as DOS sees it: names of 8.3 in any case; folders, symbolic
 // links and junctions are no files. The screen is standard output: the
 // console through WriteConsoleW, or, redirected, lines in UTF-8 ended by
-// CR LF, the report also on standard error.
+// CR LF, the report also on standard error. What every host does alike
+// stands in platform/host/host_services.cc; this file supplies what Windows
+// does its own way.
 #include "platform/windows/windows.h"
 
 #include <windows.h>
@@ -18,7 +20,8 @@
 
 #include "base/ascii.h"
 #include "base/error_numbers.h"
-#include "platform/host/passed_over.h"
+#include "platform/dos_errors.h"
+#include "platform/host/host_services.h"
 #include "platform/host/run_lines.h"
 #include "platform/platform.h"
 #include "platform/shared/cp437.h"
@@ -32,12 +35,14 @@ using platform::failure_words;
 using platform::file_handle;
 using platform::location;
 using windows_host::narrow;
+using windows_host::seen_by_dos;
 using windows_host::wide;
 
-host::options mode;
-
-// The copies passed over, for the lines that name them and the words of 82.
-host::passed_over passed;
+using host::fail;
+using host::mode;
+using host::passed;
+using host::refuse;
+using host::write_out;
 
 // --- Output ------------------------------------------------------------------------
 
@@ -66,10 +71,6 @@ output& err() {
   static output o = standard(STD_ERROR_HANDLE);
   return o;
 }
-
-// The first failed write to standard output (the dry run's plan, the
-// verbose lines): the run goes on, and its end says so.
-DWORD output_error = 0;
 
 // Writes text (UTF-8, lines ended by LF) to o; false with the error in
 // *error where it could not be written.
@@ -115,27 +116,6 @@ bool write_text(const output& o, const std::string& text, DWORD* error) {
 void write_err(const std::string& text) {
   DWORD ignored;
   write_text(err(), text, &ignored);
-}
-
-// The dry run's plan and the verbose lines.
-void write_out(const std::string& line) {
-  DWORD e = 0;
-  if (!write_text(out(), line, &e) && output_error == 0) {
-    output_error = e != 0 ? e : ERROR_WRITE_FAULT;
-  }
-}
-
-// --- Failures ------------------------------------------------------------------------
-
-// A failure by the program's own rule, in its own words.
-[[noreturn]] void refuse(uint16_t number, location where, const char* action,
-                         const std::string& name, const std::string& reason) {
-  fail_run(number, where, failure_words{action, name.c_str(), reason.c_str()});
-}
-
-// A Win32 call that failed with error code e.
-[[noreturn]] void fail(DWORD e, location where, const char* action, const std::string& name) {
-  refuse(windows_host::error_number(e), where, action, name, windows_host::error_words(e));
 }
 
 // --- The screen ----------------------------------------------------------------------
@@ -189,19 +169,6 @@ struct found_file {
 
 uint64_t size_of(const WIN32_FIND_DATAW& d) {
   return (static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-}
-
-// Symbolic links and junctions point elsewhere: DOS never sees them, and the
-// run neither lists nor follows them. Every other reparse point, a cloud or
-// deduplicated file, holds its own bytes, and is a file.
-bool is_link(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-         (tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT);
-}
-
-// True where a found file is one DOS sees: no folder, no link.
-bool seen_by_dos(DWORD attributes, DWORD tag) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !is_link(attributes, tag);
 }
 
 // The name in UTF-8 where it is a valid 8.3 name of ASCII, else "".
@@ -258,12 +225,6 @@ bool look_up_copy(const std::string& name, found_file* f, location where) {
   }
   copy_names[dos_names::upper(name)] = f->name;
   return true;
-}
-
-// The name a copy stands under, as the run last found it.
-std::string copy_name(const std::string& name) {
-  const auto found = copy_names.find(dos_names::upper(name));
-  return found == copy_names.end() ? name : narrow(found->second);
 }
 
 // --- The listing -----------------------------------------------------------------------
@@ -346,24 +307,43 @@ std::string folder_listing(const std::string& pattern, location where) {
 // The one file open for reading: a file of the folder, or the listing in
 // memory. A Win32 handle does not fit the program's handle, so each has a
 // number of its own.
-constexpr file_handle memory_handle = 0xFFFF;
+constexpr file_handle memory_handle = host::memory_listing::handle;
 constexpr file_handle disk_handle = 5;
 
 struct input_file {
   bool open = false;
   file_handle handle = 0;
   HANDLE file = INVALID_HANDLE_VALUE;
-  std::string name;   // as the failure words name it
-  std::string bytes;  // the listing in memory
-  size_t start = 0;
+  std::string name;  // as the failure words name it
+  host::memory_listing listing;
 } input;
 
 // --- Deleting ------------------------------------------------------------------------------
 
-// Removes f, or in a dry run checks that it could be removed: opening it
-// for deletion asks what the removal would (the folder's and the file's
-// permissions, another program holding it open without sharing its
-// deletion).
+// The error the removal of f meets, 0 where it is removed; in a dry run
+// the file is opened for deletion instead, which asks what the removal
+// would (the folder's and the file's permissions, another program holding
+// it open without sharing its deletion).
+uint32_t removal_error(const found_file& f, bool check_only) {
+  if (check_only) {
+    const HANDLE h =
+        CreateFileW(f.name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(h);
+    return 0;
+  }
+  return DeleteFileW(f.name.c_str()) ? 0 : GetLastError();
+}
+
+// An error that refuses the one file: the run goes on without it.
+bool refuses_one_file(uint32_t e) {
+  return e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ||
+         e == ERROR_FILE_NOT_FOUND;
+}
+
+// Removes f, or in a dry run checks that it could be removed, ending the
+// run where it cannot be.
 void remove_file(const found_file& f, bool check_only, location where) {
   const std::string name = narrow(f.name);
   // Read-only is the attribute: a file that another program still holds
@@ -373,15 +353,7 @@ void remove_file(const found_file& f, bool check_only, location where) {
     refuse(error_numbers::access_denied, where, "delete", name,
            "read-only (its read-only attribute is set)");
   }
-  if (check_only) {
-    const HANDLE h =
-        CreateFileW(f.name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) fail(GetLastError(), where, "delete", name);
-    CloseHandle(h);
-    return;
-  }
-  if (!DeleteFileW(f.name.c_str())) fail(GetLastError(), where, "delete", name);
+  if (const uint32_t e = removal_error(f, check_only)) fail(e, where, "delete", name);
 }
 
 }  // namespace
@@ -405,6 +377,20 @@ std::string windows_host::narrow(const std::wstring& utf16) {
   WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), s.data(), n,
                       nullptr, nullptr);
   return s;
+}
+
+// Symbolic links and junctions point elsewhere: DOS never sees them, and the
+// run neither lists nor follows them. Every other reparse point, a cloud or
+// deduplicated file, holds its own bytes, and is a file.
+bool windows_host::seen_by_dos(uint32_t attributes, uint32_t reparse_tag) {
+  const bool link =
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+  // Hidden and system files DOS's dir leaves out of its listing, so that
+  // the DOS program never judges them.
+  constexpr uint32_t unseen =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  return (attributes & unseen) == 0 && !link;
 }
 
 uint16_t windows_host::error_number(uint32_t e) {
@@ -449,20 +435,7 @@ std::string windows_host::error_words(uint32_t e) {
   return words.empty() ? code : narrow(words) + " (" + code + ")";
 }
 
-void windows_host::set_mode(const host::options& o) {
-  mode = o;
-}
-
 namespace platform {
-
-void teletype_out(register_set& regs) {
-  // The banner and "Done." are all that pass here.
-  if (mode.quiet) return;
-  const uint8_t byte = static_cast<uint8_t>(regs.ax & 0xFF);
-  draw(byte);
-  // A line ends with LF, then CR: it is written once it is whole.
-  if (byte == ascii::carriage_return) flush_screen();
-}
 
 // The report stands on a line of its own, on the console as in a log.
 // Redirected, it goes to standard error too: a scheduled task's log keeps
@@ -476,58 +449,25 @@ void report_out(const char* text, uint16_t length) {
   if (!out().console) write_err(std::string(text, length) + "\n");
 }
 
-void explain_failure(const failure_words& words) {
-  write_err(host::failure_line(words));
-}
-
-void string_out(const char* dollar_ended) {
-  const char* end = std::strchr(dollar_ended, '$');
-  DWORD ignored;
-  write_text(out(),
-             std::string(dollar_ended,
-                         end ? static_cast<size_t>(end - dollar_ended) : std::strlen(dollar_ended)),
-             &ignored);
-}
-
-void terminate_program() {
-  exit_program(0);
-}
-
-// A run whose standard output could not be written has failed: a full disk
-// is error 61, any other trouble 57; a run that failed for another reason
-// keeps its own number.
-void exit_program(uint8_t code) {
-  flush_screen();
-  if (output_error != 0) {
-    write_err(host::failure_line(
-        {"write", "standard output", windows_host::error_words(output_error).c_str()}));
-    if (code == 0) {
-      code = output_error == ERROR_DISK_FULL || output_error == ERROR_HANDLE_DISK_FULL
-                 ? error_numbers::disk_full
-                 : error_numbers::device_general_failure;
-    }
-  }
-  ExitProcess(code);
-}
-
 // The program is always its own interpreter: the listing is made in
 // memory, as the Linux host's dosshell would write it, and nothing is
 // written into the folder. COMSPEC is not read.
 file_handle capture_listing(const char* command, const char* file, uint32_t* size,
                             location run_where, location) {
+  // The banner is drawn by now: written in one piece before the first list
+  // is listed.
+  flush_screen();
   // Each list is judged on its own.
-  passed.clear();
+  passed().clear();
   std::string pattern;
   if (!dir_pattern(command, &pattern)) {
     refuse(error_numbers::another_dos_error, run_where, "run", command, "no dir command");
   }
-  input.bytes = folder_listing(pattern, run_where);
+  std::string listing = folder_listing(pattern, run_where);
   input.open = true;
   input.handle = memory_handle;
   input.name = file;
-  input.start = 0;
-  *size = static_cast<uint32_t>(input.bytes.size());
-  return memory_handle;
+  return input.listing.open(std::move(listing), size);
 }
 
 void discard_listing(file_handle handle, const char*, location close_where, location) {
@@ -560,12 +500,7 @@ file_handle open_input(const char* name, uint32_t* size, location where) {
 
 uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where) {
   if (!input.open || input.handle != handle) fail(ERROR_INVALID_HANDLE, where, "read", input.name);
-  if (handle == memory_handle) {
-    const size_t n = std::min<size_t>(count, input.bytes.size() - input.start);
-    std::memcpy(buffer, input.bytes.data() + input.start, n);
-    input.start += n;
-    return static_cast<uint16_t>(n);
-  }
+  if (handle == memory_handle) return input.listing.read(buffer, count);
   DWORD n = 0;
   if (!ReadFile(input.file, buffer, count, &n, nullptr)) {
     fail(GetLastError(), where, "read", input.name);
@@ -603,47 +538,31 @@ void delete_if_present(const char* name, uint16_t length, location where) {
   }
 }
 
-bool is_copy(const char* name, location where) {
+found_copy look_up_copy(const char* name, location where) {
   found_file f;
-  return look_up_copy(name, &f, where);
+  if (look_up_copy(name, &f, where)) return found_copy::file;
+  return look_up(name, &f, where) && seen_by_dos(f.attributes, f.reparse_tag) ? found_copy::empty
+                                                                              : found_copy::none;
 }
 
-void delete_copy(const char* name, uint16_t length, location where) {
+refused_deletion delete_copy(const char* name, uint16_t length, copy_note why, location where) {
   const std::string dos_name(name, length);
   found_file f;
-  if (!look_up_copy(dos_name, &f, where)) {
-    refuse(error_numbers::file_not_found, where, "delete", dos_names::lower(dos_name),
-           "no such file");
+  if (!look_up(dos_name, &f, where) || !seen_by_dos(f.attributes, f.reparse_tag)) {
+    return host::left_copy(error_numbers::file_not_found, dos_names::lower(dos_name),
+                           "no such file");
   }
-  remove_file(f, mode.dry_run, where);
-  write_out(host::deletion_line(mode, narrow(f.name)));
-}
-
-void keep_copy(const char* name, uint16_t length) {
-  if (length == 0) return;
-  write_out(host::keeping_line(mode, copy_name(std::string(name, length))));
-}
-
-// The copies by the names they have in the folder.
-failure_words copies_too_far_apart(const unclear_groups& g) {
-  static std::string names[4], reason;
-  const char* given[4] = {g.older_first, g.older_last, g.newer_first, g.newer_last};
-  for (int i = 0; i < 4; ++i) names[i] = copy_name(given[i]);
-  reason = host::too_far_apart_reason(unclear_groups{names[0].c_str(), names[1].c_str(),
-                                                     names[2].c_str(), names[3].c_str(),
-                                                     g.fewest_days, g.most_days});
-  return failure_words{nullptr, nullptr, reason.c_str()};
-}
-
-// --- Looking inside the copies ----------------------------------------------------
-
-bool check_copies() {
-  return !mode.no_check;
-}
-
-// A copy passed over, by the name it has in the folder.
-void pass_over_copy(const passed_copy& copy) {
-  passed.add(mode, copy_name(copy.name), copy.damaged, copy.header_crc, copy.body_crc, write_out);
+  const std::string real = narrow(f.name);
+  if ((f.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return host::left_copy(error_numbers::access_denied, real,
+                           "read-only (its read-only attribute is set)");
+  }
+  if (const uint32_t e = removal_error(f, mode().dry_run)) {
+    if (!refuses_one_file(e)) fail(e, where, "delete", real);
+    return host::left_copy(windows_host::error_number(e), real, windows_host::error_words(e));
+  }
+  write_out(host::deletion_line(mode(), real, why));
+  return refused_deletion{};
 }
 
 // Windows matches names without regard to case: a day has one file, the one
@@ -652,14 +571,55 @@ twin_check check_twins(const char*, bool read_whole) {
   return twin_check{read_whole, false};
 }
 
-failure_words copies_passed_over(const char* kept) {
-  return passed.words(kept == nullptr ? "" : copy_name(kept));
-}
-
-failure_words orders_disagree(const char* by_headers, const char* by_names) {
-  static std::string reason;
-  reason = host::orders_disagree_reason(copy_name(by_headers), copy_name(by_names));
-  return failure_words{nullptr, nullptr, reason.c_str()};
-}
-
 }  // namespace platform
+
+// --- What the shared services ask of the system -----------------------------
+
+namespace host::system {
+
+void draw(uint8_t byte) {
+  ::draw(byte);
+}
+
+void flush_screen() {
+  ::flush_screen();
+}
+
+uint32_t write_output(const std::string& text) {
+  DWORD e = 0;
+  if (write_text(out(), text, &e)) return 0;
+  return e != 0 ? e : ERROR_WRITE_FAULT;
+}
+
+void write_error(const std::string& text) {
+  write_err(text);
+}
+
+uint16_t error_number(uint32_t e) {
+  return windows_host::error_number(e);
+}
+
+std::string error_words(uint32_t e) {
+  return windows_host::error_words(e);
+}
+
+bool disk_full(uint32_t e) {
+  return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL;
+}
+
+// A day has one file, the one the run found for it.
+std::vector<std::string> day_files(const std::string& dos_name) {
+  const auto found = copy_names.find(dos_names::upper(dos_name));
+  if (found == copy_names.end()) return {};
+  return {narrow(found->second)};
+}
+
+std::string name_read() {
+  return input.name;
+}
+
+void end_process(uint8_t code) {
+  ExitProcess(code);
+}
+
+}  // namespace host::system

@@ -1,17 +1,12 @@
 // What the Windows host (windows.cc) offers beyond platform.h: its entry
-// sets the mode, and its tests check the errors.
+// and its tests use these.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
-#include "platform/host/options.h"
-
 namespace windows_host {
-
-// The mode the command line asked for; set before the program starts.
-void set_mode(const host::options& o);
 
 // The error number the failure report gives for Win32's error code e: 2 to
 // 18 are DOS's codes and 32 and 33 its sharing and lock violations, turned
@@ -21,6 +16,11 @@ uint16_t error_number(uint32_t e);
 
 // Win32's words for error code e, in UTF-8, with the code after them.
 std::string error_words(uint32_t e);
+
+// True where a file the folder holds is one DOS sees, by its attributes and,
+// where it is a reparse point, its tag: no folder, no symbolic link and no
+// junction.
+bool seen_by_dos(uint32_t attributes, uint32_t reparse_tag);
 
 // Between UTF-16, which Windows' calls speak, and UTF-8, which the program
 // speaks inside.

@@ -37,7 +37,7 @@ EXTRA_PROGRAMS = {
     "MODE40.COM": b"\xB8\x01\x00\xCD\x10\xC3",
     "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
 }
-TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM")
+TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM", "CRIT24.COM")
 LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "base",
                            "locations.h")
 
@@ -241,7 +241,44 @@ def a_list_named_on_the_command_line_prunes_its_copies_alone(build):
     # is the same list.
     runs += in_both_shells(build, files, names(["300", "310"]) + ["FSXNET.320", "FSXNET.TXT"],
                            command="TARNSWEP   fsxnet  ")
+    # A second word names the list's diffs: the list is pruned as before,
+    # then the diffs it has been made from go (300, 310: applied; 303: no
+    # diff at all, older) and the one the next list is made from stays.
+    files = copies("300", "310")
+    diff = b";A old list\r\nD1\r\nA1\r\n;A new list\r\n"
+    files.update({"NODEDIFF.300": diff, "NODEDIFF.303": b"diff\r\n", "NODEDIFF.310": diff,
+                  "NODEDIFF.317": diff})
+    runs += in_both_shells(build, files, ["NODEDIFF.317", "NODELIST.310"],
+                           command="TARNSWEP NODELIST NODEDIFF")
     return runs
+
+
+def loadfix_hands_the_program_its_own_name(build):
+    # DOSBox's loadfix passes on its words, the program's name among them,
+    # as TARNSWEP.TXT tells: "loadfix TARNSWEP" prunes the list named
+    # TARNSWEP, and TARNSWEP.COM named in full is no list's name.
+    files = copies("300", "310")
+    files.update({"TARNSWEP.300": b"x\r\n", "TARNSWEP.310": b"x\r\n"})
+    runs = []
+    for command, left, out in [
+            ("loadfix TARNSWEP > OUT.TXT", names(["300", "310"]) + ["TARNSWEP.310"], None),
+            ("loadfix TARNSWEP.COM > OUT.TXT", names(["300", "310"]) + ["TARNSWEP.300",
+                                                                       "TARNSWEP.310"],
+             "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)")]:
+        run = Run(build, files, command)
+        expect_equal([f for f in run.files() if f != "OUT.TXT"], sorted(left),
+                     "%s: files left" % command)
+        if out is not None:
+            expect(out in (run.read("OUT.TXT") or ""), "%s: the usage line" % command)
+        runs.append(run)
+    return runs
+
+
+def a_folder_at_the_listing_name_is_75_at_292(build):
+    # A folder named NEWESTNL.$$$ is no stale listing to delete and cannot be
+    # opened as the listing: access denied where the listing is opened.
+    return in_both_shells(build, copies("300", "310"), names(["300", "310"]) + ["NEWESTNL.$$$"],
+                          "75", report(75, "open_listing"), folders=("NEWESTNL.$$$",))
 
 
 def weekly(first, last):
@@ -374,12 +411,15 @@ def an_empty_listing_reports_62_and_stays(build):
     return run
 
 
-USAGE = "Usage: TARNSWEP [LISTNAME]  (NODELIST where none is given)\r\n"
+USAGE = "Usage: TARNSWEP [LISTNAME [DIFFNAME]]  (NODELIST where none is given)\r\n"
 
 
 def a_command_tail_gets_the_usage_and_touches_nothing(build):
     runs = []
-    for tail in ("/?", "C:\\FIDO", "FSX.NET", "NODELISTS", "\tFSX NET"):
+    # Words written as the Linux examples' options, three words, and the
+    # diffs named as the list are refused too.
+    for tail in ("/?", "C:\\FIDO", "FSX.NET", "NODELISTS", "\tFSX NET X", "-q", "NODELIST /D",
+                 "NODELIST NODELIST"):
         run = Run(build, copies("300", "310"), "TARNSWEP %s > OUT.TXT" % tail)
         expect_equal(run.read("OUT.TXT"), USAGE, "%r: standard output" % tail)
         expect(not any(r.startswith("TARNSWEEP") for r in run.screen.rows), "%r: no banner" % tail)
@@ -391,6 +431,26 @@ def a_command_tail_gets_the_usage_and_touches_nothing(build):
     expect_equal(run.files(), ["NODELIST.310"], "trailing blanks: files left")
     expect_equal(run.exit, "0", "trailing blanks: exit code")
     return runs + [run]
+
+
+def a_critical_error_is_answered_fail_where_dos_offers_it(build):
+    """CRIT24 makes the first deletion, the listing's, meet a write-protected
+    disk. Where DOS offers fail (DOS 3 and later, bit 3 of AH) the handler
+    answers fail and DOS leaves the listing; else it answers ignore and DOS
+    carries on. Either way the recorded code ends the run with its number."""
+    runs = []
+    listing = ["NEWESTNL.$$$", "NODELIST.300", "NODELIST.310"]
+    for what, before, left in (
+            ("DOS 5 offers fail", "CRIT24 F", listing),
+            ("DOS 5 offers no fail here", "CRIT24 N", listing[1:]),
+            ("DOS 2 knows no fail", "ver set 2 0\r\nCRIT24 F", listing[1:])):
+        run = Run(build, copies("300", "310"), "TARNSWEP", before=before)
+        expect(not run.timed_out, "%s: the run ended" % what)
+        expect(report(70, "delete_listing") in run.screen.rows, "%s: the report" % what)
+        expect_equal(run.files(), left, "%s: files left" % what)
+        expect_equal(run.exit, "70", "%s: exit code" % what)
+        runs.append(run)
+    return runs
 
 
 def map_address(build, symbol):
@@ -607,7 +667,10 @@ SCENARIOS = [
     without_comspec_reports_error_5,
     an_empty_listing_reports_62_and_stays,
     a_command_tail_gets_the_usage_and_touches_nothing,
+    a_critical_error_is_answered_fail_where_dos_offers_it,
     a_list_named_on_the_command_line_prunes_its_copies_alone,
+    loadfix_hands_the_program_its_own_name,
+    a_folder_at_the_listing_name_is_75_at_292,
     an_old_processor_is_refused_with_81,
     an_empty_comspec_is_no_interpreter,
     redirected_standard_output_stays_empty,

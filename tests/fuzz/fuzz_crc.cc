@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   copy_check whole;
   whole.feed(bytes.data(), static_cast<uint16_t>(bytes.size()));
   const copy_header a = split.header(), b = whole.header();
-  FUZZ_CHECK(a.found == b.found && a.crc == b.crc, "first line");
+  FUZZ_CHECK(
+      a.found == b.found && a.checked == b.checked && a.damaged == b.damaged && a.crc == b.crc,
+      "first line");
   FUZZ_CHECK(split.date().date == whole.date().date, "date");
   FUZZ_CHECK(a.found || split.date().date == 0, "a date without a header");
   FUZZ_CHECK(split.whole() == whole.whole(), "verdict");
@@ -83,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (line_feed != std::string::npos) {
     const std::string rest = body_of(bytes.substr(line_feed + 1));
     FUZZ_CHECK(split.body().as_stored() == bitwise_crc16(rest), "body after the first line");
-    FUZZ_CHECK(split.whole() == (a.found && (a.crc == bitwise_crc16(rest) ||
-                                             a.crc == bitwise_crc16(with_cr_lf(rest)))),
+    FUZZ_CHECK(split.whole() == (a.checked && (a.crc == bitwise_crc16(rest) ||
+                                               a.crc == bitwise_crc16(with_cr_lf(rest)))),
                "whole");
   } else {
     FUZZ_CHECK(!a.found, "a header without LF");

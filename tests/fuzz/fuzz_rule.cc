@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error_numbers.h"
 #include "platform/sim/sim.h"
+#include "prune/judge.h"
 #include "prune/listing.h"
 #include "tests/fuzz/fuzz_checks.h"
 
@@ -84,7 +86,8 @@ std::pair<std::vector<std::string>, int> judge(const std::vector<std::string>& l
       consider_line(&table, text{line.data(), static_cast<uint16_t>(line.size())});
     }
     char buffer[line_reader::storage_size];
-    refusal = end_lines(&table, default_list_name, buffer, sizeof buffer).error_number;
+    kept_list kept{};
+    refusal = end_lines(&table, default_list_name, buffer, sizeof buffer, &kept).error_number;
   });
   for (const std::string& name : sim::machine().searched) {
     FUZZ_CHECK(copy_name(name), "deleted %s", name.c_str());

@@ -1,6 +1,9 @@
 // The Windows host's own tables, run under Wine by tests/windows/wine_test.py:
 // the error number of each Win32 error code, through DOS's tables where
-// DOS has the code, and the words of the plain failure line.
+// DOS has the code, the words of the plain failure line, and which files of
+// a folder DOS sees. Wine shows a symbolic link to a file as the plain file
+// and makes none of its own, so the links and junctions of a real Windows
+// folder are told here by the attributes and tags Windows gives them.
 #include "platform/windows/windows.h"
 
 #include <windows.h>
@@ -44,6 +47,33 @@ constexpr error_row error_rows[] = {
     {"a code past every table", 0x7FFF, 51},
 };
 
+struct seen_row {
+  const char* name;
+  DWORD attributes;
+  DWORD reparse_tag;
+  bool seen;
+};
+
+constexpr seen_row seen_rows[] = {
+    {"a plain file", FILE_ATTRIBUTE_ARCHIVE, 0, true},
+    {"a read-only file", FILE_ATTRIBUTE_READONLY, 0, true},
+    {"a file with no attribute set", FILE_ATTRIBUTE_NORMAL, 0, true},
+    {"a folder", FILE_ATTRIBUTE_DIRECTORY, 0, false},
+    {"a symbolic link to a file", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT,
+     IO_REPARSE_TAG_SYMLINK, false},
+    {"a symbolic link to a folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT,
+     IO_REPARSE_TAG_SYMLINK, false},
+    {"a junction", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT,
+     IO_REPARSE_TAG_MOUNT_POINT, false},
+    {"a mount point's tag on a file", FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_MOUNT_POINT,
+     false},
+    {"a deduplicated file holds its own bytes",
+     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_DEDUP, true},
+    {"a cloud file holds its own bytes", FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_CLOUD, true},
+    {"a link's tag without the reparse attribute is no link", FILE_ATTRIBUTE_ARCHIVE,
+     IO_REPARSE_TAG_SYMLINK, true},
+};
+
 }  // namespace
 
 int wmain() {
@@ -59,6 +89,10 @@ int wmain() {
   for (const error_row& r : error_rows) {
     const uint16_t got = windows_host::error_number(r.code);
     check(got == r.number, std::string("error number of ") + r.name, std::to_string(got));
+  }
+  for (const seen_row& r : seen_rows) {
+    const bool got = windows_host::seen_by_dos(r.attributes, r.reparse_tag);
+    check(got == r.seen, std::string("whether DOS sees ") + r.name, got ? "seen" : "not seen");
   }
   // The words end in the code, for a bug report, and with no line break.
   const std::string words = windows_host::error_words(ERROR_SHARING_VIOLATION);

@@ -34,19 +34,23 @@ def report(number, location):
 
 
 class Row:
-    """files: names as laid; NAME! read-only, NAME= empty, NAME/ a folder.
+    """files: names as laid; NAME! read-only, NAME= empty, NAME/ a folder,
+    NAME^ hidden, NAME* a system file, NAME@TARGET a symbolic link to TARGET.
     out and err: lines each must hold; last: standard output's last line;
     no_out: lines it must not hold."""
 
     def __init__(self, name, files, args=(), env=None, left=None, exit=0, out=(), err=(),
                  last=None, no_out=(), hold=None, folder_name=None, check=None):
         self.name, self.files, self.args, self.env = name, files, list(args), env or {}
-        self.left = [f.rstrip("!=/") for f in files] if left is None else left
+        self.left = [f.rstrip(KINDS) for f in files] if left is None else left
         self.exit, self.out, self.err, self.last, self.no_out = exit, out, err, last, no_out
         self.hold, self.folder_name, self.check = hold, folder_name, check
 
 
 ALL3 = ["nodelist.300", "nodelist.310", "nodelist.320"]
+KINDS = "!=/^*"
+# The attribute bits Wine keeps in a file's user.DOSATTRIB, as Samba does.
+HIDDEN, SYSTEM = 0x2, 0x4
 
 ROWS = [
     Row("plain run: the banner, the newest copy kept, Done.", ALL3, left=["nodelist.320"],
@@ -84,6 +88,13 @@ ROWS = [
         env={"COMSPEC": ""}, left=["nodelist.320"], last="Done."),
     Row("a folder named like a newer copy is no copy", ALL3 + ["NODELIST.330/"],
         left=["nodelist.320", "NODELIST.330"], last="Done."),
+    # Wine shows a link to a folder as a folder that is a reparse point, with
+    # no tag; a link to a file it shows as the plain file (windows_test.cc
+    # tells those by the tags a real Windows gives them).
+    Row("a link to a folder, named like a newer copy, is no copy",
+        ALL3 + ["nodes/", "nodelist.330@nodes"], args=["-v"],
+        left=["nodelist.320", "nodelist.330", "nodes"], out=["kept nodelist.320"],
+        no_out=["deleted nodelist.320"], last="Done."),
     Row("an empty copy, a download that failed, is passed over", ALL3 + ["nodelist.330="],
         left=["nodelist.320", "nodelist.330"], last="Done."),
     Row("names in capitals and mixed case are copies, shown as they stand",
@@ -95,14 +106,22 @@ ROWS = [
     Row("copies too far apart: 80, nothing deleted, the plain line names them",
         ["nodelist.050", "nodelist.160"], exit=80, last=report(80, "order_copies"),
         err=["tarnsweep: nodelist.050 and nodelist.160 lie 110 days apart: nothing deleted"]),
-    Row("a copy held open by another program without share-delete: 70", ALL3,
-        hold=["open", "nodelist.300"], exit=70, last=report(70, "delete_losing_copy"),
-        err=["tarnsweep: cannot delete nodelist.300: "]),
+    Row("a copy held open by another program without share-delete is left, the others go: 70",
+        ALL3, hold=["open", "nodelist.300"], left=["nodelist.300", "nodelist.320"], exit=70,
+        last=report(70, "delete_losing_copy"), err=["tarnsweep: cannot delete nodelist.300: "]),
     Row("-n sees the copy held open as the run would: 70", ALL3, args=["-n"],
         hold=["open", "nodelist.300"], exit=70, last=report(70, "delete_losing_copy")),
     Row("another run holds the folder: 84 after the wait, before the banner", ALL3,
         env={"TARNSWEEP_WAIT_SECONDS": "1"}, hold=["lock"], exit=84, no_out=[BANNER],
         err=["tarnsweep: cannot lock the folder: another run has held it for 1 seconds"]),
+    Row("a hidden copy is no copy, as DOS's dir leaves it out: left, never judged",
+        ALL3 + ["nodelist.330^"], args=["-v"], left=["nodelist.320", "nodelist.330"],
+        out=["deleted nodelist.300", "deleted nodelist.310", "kept nodelist.320"],
+        no_out=["kept nodelist.330"], last="Done."),
+    Row("a system file named like a copy is no copy either",
+        ["nodelist.300*", "nodelist.310"], args=["-v"],
+        left=["nodelist.300", "nodelist.310"], out=["kept nodelist.310"],
+        no_out=["deleted nodelist.300"], last="Done."),
     Row("a folder whose path has non-ASCII characters", ALL3, args=["-v"],
         folder_name="nodelists-\u00e4\u00f6\u00fc-\u65e5\u672c", left=["nodelist.320"],
         out=["kept nodelist.320"], last="Done."),
@@ -111,7 +130,11 @@ ROWS = [
 
 def lay_out(folder, files):
     for f in files:
-        name, kind = (f[:-1], f[-1]) if f[-1] in "!=/" else (f, "")
+        if "@" in f:
+            name, target = f.split("@")
+            os.symlink(target, os.path.join(folder, name))
+            continue
+        name, kind = (f[:-1], f[-1]) if f[-1] in KINDS else (f, "")
         path = os.path.join(folder, name)
         if kind == "/":
             os.mkdir(path)
@@ -120,6 +143,9 @@ def lay_out(folder, files):
             out.write(b"" if kind == "=" else COPY)
         if kind == "!":
             os.chmod(path, 0o444)  # Wine shows it read-only
+        if kind in ("^", "*"):
+            bits = HIDDEN if kind == "^" else SYSTEM
+            os.setxattr(path, "user.DOSATTRIB", b"0x%x" % bits)
 
 
 def lines(data):
@@ -180,9 +206,10 @@ def run_row(build, windows_build, row):
 
 
 def zip_rows(build, windows_build):
-    """The zip holds the program, README.TXT and PRUNE.CMD, its texts in CR
-    LF; its program prunes a folder as the README says; PRUNE.CMD with a
-    folder that is not there ends with 3 and touches nothing."""
+    """The zip holds the program, README.TXT, LICENSE.TXT and PRUNE.CMD, its
+    texts in CR LF; its program prunes a folder as the README says; PRUNE.CMD
+    prunes the folder it names and ends with the program's exit code, or with
+    3 where the folder is not there, touching nothing."""
     zips = [f for f in os.listdir(windows_build) if re.fullmatch(r"tarnsweep-.*-win64\.zip", f)]
     if len(zips) != 1:
         return ["expected one tarnsweep-VERSION-win64.zip in %s, found %r" % (windows_build, zips)]
@@ -190,19 +217,25 @@ def zip_rows(build, windows_build):
     top = tempfile.mkdtemp(prefix="tarnsweep-wine-zip-")
     with zipfile.ZipFile(os.path.join(windows_build, zips[0])) as z:
         names = sorted(z.namelist())
-        if names != ["PRUNE.CMD", "README.TXT", "tarnsweep.exe"]:
+        if names != ["LICENSE.TXT", "PRUNE.CMD", "README.TXT", "tarnsweep.exe"]:
             problems.append("the zip holds %r" % names)
         z.extractall(os.path.join(top, "zip"))
     unpacked = os.path.join(top, "zip")
-    for text in ("README.TXT", "PRUNE.CMD"):
+    for text in ("README.TXT", "LICENSE.TXT", "PRUNE.CMD"):
         with open(os.path.join(unpacked, text), "rb") as f:
             data = f.read()
         if b"\n" in data.replace(b"\r\n", b"") or not data.endswith(b"\r\n"):
             problems.append("%s is not CR LF text" % text)
+    with open(os.path.join(unpacked, "LICENSE.TXT"), "rb") as f, \
+            open(os.path.join(HERE, "..", "..", "LICENSE"), "rb") as g:
+        if f.read() != g.read().replace(b"\n", b"\r\n"):
+            problems.append("LICENSE.TXT is not LICENSE in CR LF")
     with open(os.path.join(unpacked, "PRUNE.CMD"), "rb") as f:
         prune = f.read().decode("ascii")
-    if "pushd " not in prune or "|| exit /b 3" not in prune:
-        problems.append("PRUNE.CMD does not leave with 3 where the folder is not there")
+    # Wine's cmd runs what follows || and && whether the command before
+    # failed or not: the script tests errorlevel instead, as every cmd reads it.
+    if "||" in prune or "&&" in prune or "if errorlevel 1 exit /b 3" not in prune:
+        problems.append("PRUNE.CMD does not test errorlevel alone after pushd:\n" + prune)
     # The README's way: the program run in the folder of copies.
     copies = os.path.join(top, "copies")
     os.mkdir(copies)
@@ -210,18 +243,32 @@ def zip_rows(build, windows_build):
     r = wine.run(build, os.path.join(unpacked, "tarnsweep.exe"), ["-q"], cwd=copies)
     if r.returncode != 0 or sorted(os.listdir(copies)) != ["nodelist.320"]:
         problems.append("the zip's program left %r with %d" % (os.listdir(copies), r.returncode))
-    # PRUNE.CMD for a folder that is not there, started in a folder of copies.
-    lay_out(copies, ALL3[:2])
-    missing = "Z:" + os.path.join(top, "missing").replace("/", "\\")
-    with open(os.path.join(unpacked, "PRUNE.CMD"), "w", newline="") as f:
-        f.write(re.sub(r'pushd "[^"]*"', lambda m: 'pushd "%s"' % missing, prune))
-    script = "Z:" + os.path.join(unpacked, "PRUNE.CMD").replace("/", "\\")
-    r = subprocess.run(["wine", "cmd", "/c", script], cwd=copies, env=wine.environment(build),
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    if r.returncode != 3:
-        problems.append("PRUNE.CMD with a missing folder ended with %d, not 3" % r.returncode)
-    if sorted(os.listdir(copies)) != sorted(ALL3):
-        problems.append("PRUNE.CMD with a missing folder touched %r" % os.listdir(copies))
+    # PRUNE.CMD started elsewhere, as the Task Scheduler starts it, with its
+    # folder changed: each row the folder's files, the files left and the
+    # exit code, the program's or 3 where the folder is not there.
+    pruned = os.path.join(top, "pruned")
+    for what, folder, files, left, code in [
+            ("a folder that is not there", "missing", [], None, 3),
+            ("a folder of copies", "pruned", ALL3, ["nodelist.320"], 0),
+            ("a read-only copy", "pruned", ["nodelist.300!", "nodelist.320"],
+             ["nodelist.300", "nodelist.320"], 75)]:
+        shutil.rmtree(pruned, ignore_errors=True)
+        os.mkdir(pruned)
+        lay_out(pruned, files)
+        lay_out(copies, ALL3[:2])
+        target = "Z:" + os.path.join(top, folder).replace("/", "\\")
+        with open(os.path.join(unpacked, "PRUNE.CMD"), "w", newline="") as f:
+            f.write(re.sub(r'pushd "[^"]*"', lambda m: 'pushd "%s"' % target, prune))
+        script = "Z:" + os.path.join(unpacked, "PRUNE.CMD").replace("/", "\\")
+        r = subprocess.run(["wine", "cmd", "/c", script], cwd=copies, env=wine.environment(build),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        if r.returncode != code:
+            problems.append("PRUNE.CMD with %s ended with %d, not %d" % (what, r.returncode, code))
+        if left is not None and sorted(os.listdir(pruned)) != left:
+            problems.append("PRUNE.CMD with %s left %r" % (what, sorted(os.listdir(pruned))))
+        if sorted(os.listdir(copies)) != sorted(ALL3):
+            problems.append("PRUNE.CMD with %s touched the folder it started in: %r" %
+                            (what, os.listdir(copies)))
     shutil.rmtree(top, ignore_errors=True)
     return problems
 
@@ -271,7 +318,7 @@ def tables_row(build, windows_build):
 
 SPECIAL = {
     "the error numbers of Win32's codes and the words of the plain line": tables_row,
-    "the zip: its program prunes as the README says, PRUNE.CMD without its folder ends with 3":
+    "the zip: its program and PRUNE.CMD prune as the README says, LICENSE.TXT beside them":
         zip_rows,
     "on a console: the banner and the report through WriteConsoleW": console_row,
 }
