@@ -34,7 +34,7 @@ void body_crc::feed(const char* bytes, uint16_t length) {
   lone_line_feed_ = lone_line_feed;
 }
 
-void copy_check::feed(const char* bytes, uint16_t length) {
+[[gnu::noinline]] void copy_check::feed(const char* bytes, uint16_t length) {
   uint16_t i = 0;
   while (i < length && !line_ended_) {
     const char byte = bytes[i++];

@@ -121,6 +121,15 @@ void note_body(judgement& j, uint16_t day, const copy_check& check) {
                                                            : copy_state::whole;
 }
 
+// The one check a file is read through, a list's or a diff's: they share
+// their bytes on the stack, which the deepest call chain of the program
+// passes through.
+union file_check {
+  file_check() {}
+  copy_check list;
+  diff_check diff;
+};
+
 // How far a copy is read.
 enum class reading : uint8_t {
   header,           // its first block, for its header
@@ -139,9 +148,15 @@ void read_copy(judgement& j, uint16_t day, reading how) {
   uint32_t size = 0;
   const platform::file_handle handle =
       platform::open_input(j.name(day), &size, locations::open_copy);
-  copy_check check{};
-  diff_check diff{};
+  file_check checks;
   const bool of_diff = how == reading::diff;
+  if (of_diff) {
+    checks.diff = diff_check{};
+  } else {
+    checks.list = copy_check{};
+  }
+  copy_check& check = checks.list;
+  diff_check& diff = checks.diff;
   uint16_t n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_header);
   bool to_end = how == reading::body || of_diff;
   for (bool first = true;; first = false) {
@@ -160,7 +175,7 @@ void read_copy(judgement& j, uint16_t day, reading how) {
       }
     }
     // A short block is the file's last; after an end mark nothing counts.
-    if (!to_end || n != j.work_size || check.body().ended()) break;
+    if (!to_end || n != j.work_size || (!of_diff && check.body().ended())) break;
     n = platform::read_bytes(handle, j.work, j.work_size, locations::read_copy_body);
   }
   platform::close_file(handle, locations::close_copy);
