@@ -26,9 +26,11 @@ constexpr uint16_t longest_copy_name = longest_list_name + 1 + ext_length;
 
 // A copy's name that must stand beside others (the names of a refusal).
 struct copy_name {
-  copy_name(const list_name& list, uint16_t day) : length(put_copy_name(bytes, list, day)) {}
-  uint16_t length;
+  copy_name(const list_name& list, uint16_t day) : bytes{} {
+    length = put_copy_name(bytes, list, day);
+  }
   char bytes[longest_copy_name + 1];
+  uint16_t length;
 };
 
 // What the steps of one judgement share: the list, its table, the buffer
