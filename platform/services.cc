@@ -205,12 +205,9 @@ void delete_if_present(const char* name, uint16_t length, location where) {
 refused_deletion delete_copy(const char* name, uint16_t length, copy_note, location where) {
   const uint16_t refused = delete_matches(name, length, matching::one_may_fail, where);
   if (refused == 0) return refused_deletion{};
-  char shown[longest_found_name];
-  if (length >= longest_found_name) length = longest_found_name - 1;
-  for (uint16_t i = 0; i < length; ++i) shown[i] = name[i];
-  shown[length] = '\0';
+  // A copy's name is at most 12 bytes, a line of the screen.
   write_text("Cannot delete ");
-  write_line(text{shown, length});
+  write_line(text{name, length});
   return refused_deletion{os_error_number(refused), {}};
 }
 

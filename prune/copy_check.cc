@@ -42,7 +42,7 @@ void body_crc::add(const char* bytes, uint16_t length) {
   if (lone_line_feed_) with_cr_lf_ = crc16_update(with_cr_lf_, bytes, length);
 }
 
-void copy_check::feed(const char* bytes, uint16_t length) {
+[[gnu::noinline]] void copy_check::feed(const char* bytes, uint16_t length) {
   uint16_t i = 0;
   while (i < length && !line_ended_) {
     const char byte = bytes[i++];
