@@ -105,6 +105,10 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
   return delivered;
 }
 
+char* copy_buffer(uint16_t*) {
+  return nullptr;
+}
+
 void close_file(file_handle handle, location where) {
   // Forgotten before the call, so that a failed close is not tried again by
   // the failure report's closing.

@@ -184,10 +184,18 @@ list_outcome one_listing(const list_name& name, copy_table* table, const pruned_
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,
                             locations::delete_listing);
-  if (of_diffs) {
-    return end_diffs(table, name, pair.list, *kept, reader.storage(), line_reader::storage_size);
+  // The copies are read into the reader's own block and line, which it
+  // needs no more, unless the machine lends a larger buffer.
+  uint16_t buffer_size = line_reader::storage_size;
+  char* buffer = platform::copy_buffer(&buffer_size);
+  if (buffer == nullptr) {
+    buffer = reader.storage();
+    buffer_size = line_reader::storage_size;
   }
-  return end_lines(table, name, reader.storage(), line_reader::storage_size, kept);
+  if (of_diffs) {
+    return end_diffs(table, name, pair.list, *kept, buffer, buffer_size);
+  }
+  return end_lines(table, name, buffer, buffer_size, kept);
 }
 
 }  // namespace

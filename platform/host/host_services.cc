@@ -116,6 +116,12 @@ void exit_program(uint8_t code) {
   host::system::end_process(code);
 }
 
+char* copy_buffer(uint16_t* size) {
+  static char buffer[32 * 1024];
+  *size = sizeof buffer;
+  return buffer;
+}
+
 bool check_copies() {
   return !host::mode().no_check;
 }
