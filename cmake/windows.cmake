@@ -11,7 +11,8 @@ add_library(host_names STATIC platform/shared/dos_names.cc platform/shared/dir_l
 target_link_libraries(host_names PUBLIC tarnsweep_defaults PRIVATE tarnsweep_hardening)
 add_library(platform_host STATIC platform/host/command_line.cc platform/host/run_lines.cc
                                  platform/host/passed_over.cc platform/host/start_answers.cc
-                                 platform/host/host_services.cc)
+                                 platform/host/host_services.cc
+                                 platform/host/crc16_fast.cc)
 target_link_libraries(platform_host PUBLIC tarnsweep_defaults PRIVATE tarnsweep_hardening)
 target_compile_definitions(platform_host PRIVATE TARNSWEEP_VERSION="${PROJECT_VERSION}")
 

@@ -100,6 +100,12 @@ void discard_listing(file_handle handle, const char* file, location close_where,
 // is closed before the next is opened.
 file_handle open_input(const char* name, uint32_t* size, location where);
 
+// A buffer the machine lends for reading the copies, where it has one larger
+// than the listing reader's (a host: a read of a large block costs the same
+// as one of a small one, and the CRC runs faster over it); its size in
+// *size. Null where it has none, as on DOS, whose memory is scarce.
+char* copy_buffer(uint16_t* size);
+
 // Reads up to count bytes at the file's current place; the count delivered.
 uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location where);
 
@@ -130,6 +136,7 @@ enum class copy_note : uint8_t {
   empty,         // a file of no bytes
   unchecked,     // a header without a CRC, newer than the checked copy kept
   unclear_year,  // no nodelist 100 to 265 days from the copy kept: its year cannot be told
+  broken_diff,   // a diff whose commands do not read through to its end
   applied,       // a diff whose new list is not newer than the list kept
   not_applied,   // a diff whose new list is newer than the list kept: kept for it
 };

@@ -105,6 +105,10 @@ uint16_t read_bytes(file_handle handle, char* buffer, uint16_t count, location w
   return delivered;
 }
 
+char* copy_buffer(uint16_t*) {
+  return nullptr;
+}
+
 void close_file(file_handle handle, location where) {
   // Forgotten before the call, so that a failed close is not tried again by
   // the failure report's closing.
@@ -205,12 +209,9 @@ void delete_if_present(const char* name, uint16_t length, location where) {
 refused_deletion delete_copy(const char* name, uint16_t length, copy_note, location where) {
   const uint16_t refused = delete_matches(name, length, matching::one_may_fail, where);
   if (refused == 0) return refused_deletion{};
-  char shown[longest_found_name];
-  if (length >= longest_found_name) length = longest_found_name - 1;
-  for (uint16_t i = 0; i < length; ++i) shown[i] = name[i];
-  shown[length] = '\0';
+  // A copy's name is at most 12 bytes, a line of the screen.
   write_text("Cannot delete ");
-  write_line(text{shown, length});
+  write_line(text{name, length});
   return refused_deletion{os_error_number(refused), {}};
 }
 
@@ -235,7 +236,8 @@ bool check_copies() {
 void pass_over_copy(const passed_copy& copy) {
   write_text("Passed over ");
   write_text(copy.name);
-  write_line(make_text(copy.why == copy_note::damaged     ? ": damaged"
+  write_line(make_text(copy.why == copy_note::damaged || copy.why == copy_note::broken_diff
+                           ? ": damaged"
                        : copy.why == copy_note::unchecked ? ": not checked"
                                                           : ": no nodelist"));
 }

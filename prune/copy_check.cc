@@ -4,37 +4,45 @@
 #include "prune/crc16.h"
 
 void body_crc::feed(const char* bytes, uint16_t length) {
-  // The sums are kept in locals through the block and stored once after it:
-  // a member would be read again after every byte, which may alias it.
-  // Until the first LF without a CR before it the two sums are one, so only
-  // one is taken: a list with CR LF line ends costs one step a byte.
-  uint16_t stored = as_stored_;
-  uint16_t cr_lf = with_cr_lf_;
-  bool after_cr = after_cr_;
-  bool lone_line_feed = lone_line_feed_;
-  const char* const end = ended_ ? bytes : bytes + length;
-  for (; bytes != end; ++bytes) {
-    const uint8_t byte = static_cast<uint8_t>(*bytes);
-    if (byte == ascii::end_mark) {
-      ended_ = true;
-      break;
-    }
-    if (byte == ascii::line_feed && !after_cr) {
-      if (!lone_line_feed) cr_lf = stored;
-      lone_line_feed = true;
-      cr_lf = crc16_step(cr_lf, ascii::carriage_return);
-    }
-    stored = crc16_step(stored, byte);
-    if (lone_line_feed) cr_lf = crc16_step(cr_lf, byte);
-    after_cr = byte == ascii::carriage_return;
+  if (ended_) return;
+  const void* mark = __builtin_memchr(bytes, ascii::end_mark, length);
+  if (mark != nullptr) {
+    ended_ = true;
+    length = static_cast<uint16_t>(static_cast<const char*>(mark) - bytes);
   }
-  as_stored_ = stored;
-  with_cr_lf_ = cr_lf;
-  after_cr_ = after_cr;
-  lone_line_feed_ = lone_line_feed;
+  sum(bytes, length);
 }
 
-void copy_check::feed(const char* bytes, uint16_t length) {
+void body_crc::sum(const char* bytes, uint16_t length) {
+  // Only an LF without a CR before it splits the block: the bytes before
+  // it go into both sums, and a CR into the one with CR LF line ends. A
+  // list of CR LF lines goes through the CRC a block at a time.
+  const char* const end = bytes + length;
+  const char* from = bytes;
+  for (const char* at = bytes; at != end; ++at) {
+    at = static_cast<const char*>(
+        __builtin_memchr(at, ascii::line_feed, static_cast<uint16_t>(end - at)));
+    if (at == nullptr) break;
+    const bool after_cr = at == bytes ? after_cr_ : at[-1] == ascii::carriage_return;
+    if (after_cr) continue;
+    add(from, static_cast<uint16_t>(at - from));
+    if (!lone_line_feed_) with_cr_lf_ = as_stored_;
+    lone_line_feed_ = true;
+    with_cr_lf_ = crc16_step(with_cr_lf_, ascii::carriage_return);
+    from = at;
+  }
+  add(from, static_cast<uint16_t>(end - from));
+  if (length > 0) after_cr_ = end[-1] == ascii::carriage_return;
+}
+
+void body_crc::add(const char* bytes, uint16_t length) {
+  as_stored_ = crc16_update(as_stored_, bytes, length);
+  // Until the first LF without a CR before it the two sums are one, so
+  // only one is taken.
+  if (lone_line_feed_) with_cr_lf_ = crc16_update(with_cr_lf_, bytes, length);
+}
+
+[[gnu::noinline]] void copy_check::feed(const char* bytes, uint16_t length) {
   uint16_t i = 0;
   while (i < length && !line_ended_) {
     const char byte = bytes[i++];

@@ -24,6 +24,11 @@ class body_crc {
   bool ended() const { return ended_; }
 
  private:
+  // The bytes of a block before any end mark.
+  void sum(const char* bytes, uint16_t length);
+  // Bytes with no LF between them that lacks a CR, into both sums.
+  void add(const char* bytes, uint16_t length);
+
   uint16_t as_stored_ = 0;
   uint16_t with_cr_lf_ = 0;
   // The body begins after the first line's LF, which is no CR.

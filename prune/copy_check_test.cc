@@ -45,6 +45,52 @@ TEST(BodyCrc, TableOfBodies) {
   }
 }
 
+// The body up to its first 1Ah: what the sums are taken over.
+std::string before_end_mark(const std::string& body) {
+  return body.substr(0, body.find('\x1A'));
+}
+
+// Cut into three blocks at every two places (the same place twice gives two
+// blocks and an empty one), a body gives the sums it gives in one piece: a
+// CR may end a block and its LF begin the next, a lone LF may stand first
+// in a block, a 1Ah anywhere.
+TEST(BodyCrc, SplitAtEveryPlace) {
+  struct row {
+    const char* name;
+    std::string body;
+  };
+  const row rows[] = {
+      {"CR LF lines", "ab\r\ncd\r\n\r\n"},
+      {"LF lines", "ab\ncd\n\n"},
+      {"mixed ends and a CR alone", "\na\r\nb\nc\r\r\nd\re\n"},
+      {"1Ah in the middle",
+       "a\r\nb\n\x1A"
+       "c\nd\r\n"},
+      {"1Ah after a CR",
+       "a\r\x1A"
+       "\nb"},
+      {"1Ah first", "\x1A\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string& b = r.body;
+    const uint16_t as_stored = bitwise_crc16(before_end_mark(b));
+    const uint16_t cr_lf = bitwise_crc16(with_cr_lf(before_end_mark(b)));
+    const bool ended = b.find('\x1A') != std::string::npos;
+    for (size_t first = 0; first <= b.size(); ++first) {
+      for (size_t second = first; second <= b.size(); ++second) {
+        body_crc crc;
+        crc.feed(b.data(), static_cast<uint16_t>(first));
+        crc.feed(b.data() + first, static_cast<uint16_t>(second - first));
+        crc.feed(b.data() + second, static_cast<uint16_t>(b.size() - second));
+        ASSERT_EQ(crc.as_stored(), as_stored) << "cut at " << first << " and " << second;
+        ASSERT_EQ(crc.with_cr_lf(), cr_lf) << "cut at " << first << " and " << second;
+        ASSERT_EQ(crc.ended(), ended) << "cut at " << first << " and " << second;
+      }
+    }
+  }
+}
+
 struct verdict {
   bool found;
   uint16_t crc;

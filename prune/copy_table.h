@@ -22,26 +22,27 @@ enum class copy_state : uint8_t {
   unchecked,  // its first line is a header that gives no CRC: it cannot be checked
   headed,     // its first line is a header with a CRC; the rest is not read yet
   whole,      // read to its end mark: its bytes have the CRC its header gives
-  damaged,    // read to its end mark: they have not
+  // Whole, and a case twin of the day (another file of the same DOS name on
+  // a host) was damaged: it was named as it was read and is left, and the
+  // list ends as though a copy were passed over.
+  whole_twin_passed,
+  damaged,  // its header's CRC is no CRC, or it was read and is not whole
+  // Read to its end mark and not whole, and so named as it was read: it is
+  // not named again, and the list ends as though it were passed over.
+  damaged_named,
 };
 
-// One day in four bytes, so that a table of every day of a year stands on
-// the DOS program's stack.
-struct copy_row {
+// One day in three bytes, so that a table of every day of a year stands on
+// the DOS program's stack with room to spare. What was said of a copy as it
+// was read is part of its state, so that a row needs no byte of its own for
+// it; the stamp need not be aligned on a PC.
+struct [[gnu::packed]] copy_row {
   copy_state state;
-  // What was said of the copy as it was read: row_named, row_twin_passed.
-  uint8_t marks;
   // The date of the copy's header, where it is dated: its year as an offset
   // from the table's base year, above its day number; 0 where undated.
   uint16_t stamp;
 };
-static_assert(sizeof(copy_row) == 4, "a row takes four bytes");
-
-// The copy was named as it was read (damaged), so it is not named again.
-constexpr uint8_t row_named = 1;
-// A case twin of the day (another file of the same DOS name) was damaged:
-// it is left, and the list ends as though the copy were passed over.
-constexpr uint8_t row_twin_passed = 2;
+static_assert(sizeof(copy_row) == 3, "a row takes three bytes");
 
 constexpr uint16_t stamp_day_bits = 9;
 constexpr uint16_t stamp_day_mask = (1u << stamp_day_bits) - 1;
@@ -77,4 +78,18 @@ inline bool in_order(copy_state s) {
 // Whether a row's copy has a header with a CRC.
 inline bool checked_state(copy_state s) {
   return s >= copy_state::headed;
+}
+
+// Whether a row's copy was read to its end and found whole, or found damaged.
+inline bool whole_state(copy_state s) {
+  return s == copy_state::whole || s == copy_state::whole_twin_passed;
+}
+inline bool damaged_state(copy_state s) {
+  return s >= copy_state::damaged;
+}
+
+// Whether the list ends as though the copy were passed over, whatever
+// becomes of it: it, or a twin of its day, was named damaged as it was read.
+inline bool named_as_read(copy_state s) {
+  return s == copy_state::whole_twin_passed || s == copy_state::damaged_named;
 }

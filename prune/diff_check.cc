@@ -13,7 +13,7 @@ bool is_digit(char byte) {
 
 }  // namespace
 
-void diff_check::feed(const char* bytes, uint16_t length) {
+[[gnu::noinline]] void diff_check::feed(const char* bytes, uint16_t length) {
   for (const char* const end = bytes + length; bytes != end; ++bytes) {
     const char byte = *bytes;
     switch (place_) {

@@ -19,7 +19,7 @@ int name_offset(uint16_t day, uint16_t header_day) {
 // What may be kept: a copy not known to be damaged; where some copy of the
 // list has a CRC, only one that has.
 bool may_keep(copy_state s, bool checked_list) {
-  if (s == copy_state::damaged) return false;
+  if (damaged_state(s)) return false;
   return !checked_list || checked_state(s);
 }
 
@@ -183,10 +183,14 @@ copy_fate diff_fate(const copy_table& t, uint16_t day, const kept_list& list) {
   return row.state == copy_state::whole ? copy_fate::kept : left;
 }
 
-uint16_t next_to_delete(const copy_table& t, const verdict& v) {
+copy_fate fate_in(const copy_table& t, uint16_t day, const verdict& v, const kept_list* diffs_of) {
+  return diffs_of != nullptr ? diff_fate(t, day, *diffs_of) : fate_of(t, day, v);
+}
+
+uint16_t next_to_delete(const copy_table& t, const verdict& v, const kept_list* diffs_of) {
   uint16_t oldest = 0;
   for (uint16_t day = first_day; day <= last_day; ++day) {
-    if (fate_of(t, day, v) != copy_fate::deleted) continue;
+    if (fate_in(t, day, v, diffs_of) != copy_fate::deleted) continue;
     if (oldest == 0 || newer_copy(t, oldest, day, v.by_dates)) oldest = day;
   }
   return oldest;

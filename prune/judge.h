@@ -75,9 +75,17 @@ copy_fate fate_of(const copy_table& table, uint16_t day, const verdict& v);
 // days from the list by their names is left and named (unclear).
 copy_fate diff_fate(const copy_table& diffs, uint16_t day, const kept_list& list);
 
-// The oldest copy still to be deleted, 0 for none: the deletions go oldest
-// first, each marking its row gone.
-uint16_t next_to_delete(const copy_table& table, const verdict& v);
+// What becomes of one copy: of the list judged by v where diffs_of is null,
+// else of the diffs of the list *diffs_of (v, then, has no refusal and goes
+// by the names). One function for both, so that the rule acts on a list and
+// on its diffs in one code.
+copy_fate fate_in(const copy_table& table, uint16_t day, const verdict& v,
+                  const kept_list* diffs_of);
+
+// The oldest copy still to be deleted, 0 for none, as fate_in judges them:
+// the deletions go oldest first, each marking its row gone.
+uint16_t next_to_delete(const copy_table& table, const verdict& v,
+                        const kept_list* diffs_of = nullptr);
 
 // The order of the judgement: true where day's copy is newer than than's.
 bool newer_copy(const copy_table& table, uint16_t day, uint16_t than, bool by_dates);

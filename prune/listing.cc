@@ -184,10 +184,18 @@ list_outcome one_listing(const list_name& name, copy_table* table, const pruned_
   // (a read-only copy, copies too far apart) leaves no listing behind.
   platform::discard_listing(listing, listing_file, locations::close_listing,
                             locations::delete_listing);
-  if (of_diffs) {
-    return end_diffs(table, name, pair.list, *kept, reader.storage(), line_reader::storage_size);
+  // The copies are read into the reader's own block and line, which it
+  // needs no more, unless the machine lends a larger buffer.
+  uint16_t buffer_size = line_reader::storage_size;
+  char* buffer = platform::copy_buffer(&buffer_size);
+  if (buffer == nullptr) {
+    buffer = reader.storage();
+    buffer_size = line_reader::storage_size;
   }
-  return end_lines(table, name, reader.storage(), line_reader::storage_size, kept);
+  if (of_diffs) {
+    return end_diffs(table, name, pair.list, *kept, buffer, buffer_size);
+  }
+  return end_lines(table, name, buffer, buffer_size, kept);
 }
 
 }  // namespace
@@ -199,5 +207,12 @@ list_outcome listing_pass(const pruned_list& pair) {
   // Where no whole list is kept, no diff is deleted: its listing is not made.
   if (outcome.ends_run || pair.diffs.length == 0 || kept.day == 0) return outcome;
   const list_outcome diffs = one_listing(pair.diffs, &table, pair, true, &kept);
-  return diffs.ends_run || outcome.error_number == 0 ? diffs : outcome;
+  // The diffs' words of a copy passed over name the list's too; a copy of
+  // the list that could not go outranks them.
+  if (diffs.error_number == 0) return outcome;
+  if (diffs.ends_run || outcome.error_number == 0 ||
+      outcome.error_number == error_numbers::copy_passed_over) {
+    return diffs;
+  }
+  return outcome;
 }

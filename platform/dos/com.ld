@@ -4,11 +4,12 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* The deepest call chain needs about 2.7 KiB, the rule's table of 1,470
-   bytes among it (prune/copy_table.h), as counted from the program's code:
-   a failure report while the first block of a copy is read; the BIOS and
-   interrupts get the rest. */
-STACK_SIZE = 0xC00;
+/* The deepest call chain needs 2,390 bytes, as counted from the program's
+   code (every frame, push and return address on the way): a failure report
+   while the first block of a copy is read, below the rule's table of 1,101
+   bytes (prune/copy_table.h), the listing's buffers and a copy's check. The
+   BIOS, DOS and interrupts get the rest, at least 512 bytes. */
+STACK_SIZE = 0xB60;
 
 SECTIONS
 {

@@ -271,6 +271,25 @@ memset:
         popl    %edi
         retl
 
+        .section .text.memchr, "ax"
+        .globl  memchr
+memchr:
+        pushl   %edi
+        movl    %eax, %edi
+        movl    %edx, %eax
+        jcxz    1f
+        cld
+        repne scasb
+        jne     1f
+        // The scan stops one byte past the one it found.
+        movl    %edi, %eax
+        decl    %eax
+        popl    %edi
+        retl
+1:      xorl    %eax, %eax
+        popl    %edi
+        retl
+
         .section .text.memcmp, "ax"
         .globl  memcmp
 memcmp:

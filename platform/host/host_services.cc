@@ -169,15 +169,18 @@ void teletype_out(uint8_t character) {
 }
 
 // Words that name what was done and to which file name a file of the
-// folder, by its full path: the program's own and the host's alike.
+// folder, by its full path: the program's own and the host's alike. A
+// list's copies passed over are said in the words of the report that ends
+// its pass (its diffs' included); the next list starts afresh.
 void explain_failure(const failure_words& words) {
   if (words.action == nullptr || words.name == nullptr) {
     host::system::write_error(host::failure_line(words, host::report_unseen));
-    return;
+  } else {
+    const std::string path = host::path_of(words.name);
+    host::system::write_error(
+        host::failure_line({words.action, path.c_str(), words.reason}, host::report_unseen));
   }
-  const std::string path = host::path_of(words.name);
-  host::system::write_error(
-      host::failure_line({words.action, path.c_str(), words.reason}, host::report_unseen));
+  host::passed().clear();
 }
 
 // A run whose standard output could not be written has failed, as GNU's
@@ -195,6 +198,12 @@ void exit_program(uint8_t code) {
     }
   }
   host::system::end_process(code);
+}
+
+char* copy_buffer(uint16_t* size) {
+  static char buffer[32 * 1024];
+  *size = sizeof buffer;
+  return buffer;
 }
 
 bool check_copies() {

@@ -19,6 +19,8 @@ const char* note_words(platform::copy_note why) {
       return "not checked";
     case platform::copy_note::unclear_year:
       return "no list, its year unclear";
+    case platform::copy_note::broken_diff:
+      return "damaged";
     case platform::copy_note::applied:
       return "applied";
     case platform::copy_note::not_applied:
@@ -66,6 +68,8 @@ std::string passed_over_note(const std::string& name, platform::copy_note why, b
              "year cannot be told";
     case platform::copy_note::empty:
       return name + " is empty";
+    case platform::copy_note::broken_diff:
+      return name + " is a damaged diff (its commands do not read through to its end)";
     default:
       return name + " is no nodelist (its first line is no nodelist header)";
   }

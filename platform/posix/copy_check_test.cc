@@ -189,6 +189,15 @@ TEST(HostCopyCheck, PassedOverCopiesAreNamed) {
        "deleted nodediff.359 (applied)\nkept nodediff.366 (not yet applied)\n",
        "",
        {"nodelist.359", "nodediff.366"}},
+      {"a list and its diffs both pass over a file: one line names both",
+       {{"nodelist.352", made_nodelist(352)}, {"nodelist.359", html}, {"nodediff.359", "x\r\n"}},
+       {"-q", "-d", "nodediff"},
+       82,
+       "",
+       "tarnsweep: in {here}: nodelist.359 is no nodelist (its first line is no nodelist header), "
+       "nodediff.359 is a damaged diff (its commands do not read through to its end): left them "
+       "and kept nodelist.352\n",
+       {"nodelist.352", "nodelist.359", "nodediff.359"}},
       {"without -d the diffs are never touched",
        {{"nodelist.352", made_nodelist(352)},
         {"nodelist.359", made_nodelist(359)},

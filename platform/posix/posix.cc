@@ -382,8 +382,6 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
   // The banner is drawn by now: written in one piece before the first list
   // is listed.
   flush_screen();
-  // Each list is judged on its own, its copies looked for afresh.
-  passed().clear();
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr) {
     here().forget();

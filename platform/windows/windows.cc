@@ -458,8 +458,6 @@ file_handle capture_listing(const char* command, const char* file, uint32_t* siz
   // The banner is drawn by now: written in one piece before the first list
   // is listed.
   flush_screen();
-  // Each list is judged on its own.
-  passed().clear();
   std::string pattern;
   if (!dir_pattern(command, &pattern)) {
     host::refuse_running(error_numbers::another_dos_error, run_where, command, "no dir command");

@@ -33,15 +33,6 @@ std::string body_of(const std::string& bytes) {
   return bytes.substr(0, bytes.find('\x1A'));
 }
 
-std::string with_cr_lf(const std::string& body) {
-  std::string out;
-  for (size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) out += '\r';
-    out += body[i];
-  }
-  return out;
-}
-
 // Hands bytes to feed in blocks of the sizes given, as a reader hands a copy
 // on block by block.
 template <typename feeder>

@@ -112,13 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // What must happen, from the days by themselves.
-  std::vector<int> copies;
+  std::vector<int> copies, empties;
   for (const std::string& line : lines) {
     const int day = day_of_line(line);
-    if (day != 0 && kind_of_day(day, seed) == kind::copy &&
-        std::find(copies.begin(), copies.end(), day) == copies.end()) {
-      copies.push_back(day);
-    }
+    if (day == 0) continue;
+    std::vector<int>& of_kind = kind_of_day(day, seed) == kind::copy ? copies : empties;
+    if (kind_of_day(day, seed) != kind::copy && kind_of_day(day, seed) != kind::empty) continue;
+    if (std::find(of_kind.begin(), of_kind.end(), day) == of_kind.end()) of_kind.push_back(day);
   }
   bool unclear = false;
   for (int a : copies) {
@@ -139,10 +139,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> before = sim::file_names();
   std::sort(before.begin(), before.end());
   std::vector<std::string> expected;
+  // An empty file goes as an older copy does, once a copy is kept; one
+  // whose year cannot be told beside the kept one stays.
+  const auto older_empty = [&](int day) {
+    const int distance = day > newest ? day - newest : newest - day;
+    return newest != 0 && !(distance >= 100 && distance <= 265) &&
+           newer(static_cast<uint16_t>(newest), static_cast<uint16_t>(day));
+  };
   for (const std::string& name : before) {
-    const bool gone = !unclear && std::any_of(copies.begin(), copies.end(), [&](int day) {
-      return day != newest && sim::has_file(copy_of(day)) && name == copy_of(day);
-    });
+    const bool gone =
+        !unclear &&
+        (std::any_of(copies.begin(), copies.end(),
+                     [&](int day) {
+                       return day != newest && sim::has_file(copy_of(day)) && name == copy_of(day);
+                     }) ||
+         std::any_of(empties.begin(), empties.end(),
+                     [&](int day) { return older_empty(day) && name == copy_of(day); }));
     if (!gone) expected.push_back(name);
   }
 
