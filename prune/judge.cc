@@ -187,7 +187,24 @@ copy_fate fate_in(const copy_table& t, uint16_t day, const verdict& v, const kep
   return diffs_of != nullptr ? diff_fate(t, day, *diffs_of) : fate_of(t, day, v);
 }
 
-uint16_t next_to_delete(const copy_table& t, const verdict& v, const kept_list* diffs_of) {
+uint16_t next_to_delete(const copy_table& t, const verdict& v, const kept_list* diffs_of,
+                        uint16_t* behind) {
+  if (diffs_of != nullptr || !v.by_dates) {
+    // A day older than the one kept by its name lies behind it by the
+    // distance counted back round the year, within a year of 366 days.
+    const uint16_t kept = diffs_of != nullptr ? diffs_of->day : v.kept;
+    // The walk ends on the day kept itself, which a diff of the same day has.
+    while (*behind > 0) {
+      const uint16_t back = --*behind;
+      const uint16_t day =
+          static_cast<uint16_t>(back < kept ? kept - back : kept + last_day - back);
+      if (day >= first_day && day <= last_day &&
+          fate_in(t, day, v, diffs_of) == copy_fate::deleted) {
+        return day;
+      }
+    }
+    return 0;
+  }
   uint16_t oldest = 0;
   for (uint16_t day = first_day; day <= last_day; ++day) {
     if (fate_in(t, day, v, diffs_of) != copy_fate::deleted) continue;

@@ -83,9 +83,17 @@ copy_fate fate_in(const copy_table& table, uint16_t day, const verdict& v,
                   const kept_list* diffs_of);
 
 // The oldest copy still to be deleted, 0 for none, as fate_in judges them:
-// the deletions go oldest first, each marking its row gone.
-uint16_t next_to_delete(const copy_table& table, const verdict& v,
-                        const kept_list* diffs_of = nullptr);
+// the deletions go oldest first, each marking its row gone. Where the
+// copies go by their names (and for diffs), the deletions are one walk of
+// the days, from the one furthest behind the copy kept towards it, *behind
+// (start it at last_day) marking how far the walk has come; where they go
+// by their headers' dates, the oldest left is looked for each time.
+uint16_t next_to_delete(const copy_table& table, const verdict& v, const kept_list* diffs_of,
+                        uint16_t* behind);
+inline uint16_t next_to_delete(const copy_table& table, const verdict& v) {
+  uint16_t behind = last_day;
+  return next_to_delete(table, v, nullptr, &behind);
+}
 
 // The order of the judgement: true where day's copy is newer than than's.
 bool newer_copy(const copy_table& table, uint16_t day, uint16_t than, bool by_dates);

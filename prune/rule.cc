@@ -274,7 +274,8 @@ bool name_left_copies(judgement& j) {
 // rest go all the same; the first such refusal is handed back.
 platform::refused_deletion delete_older_copies(judgement& j) {
   platform::refused_deletion first{};
-  for (uint16_t oldest; (oldest = next_to_delete(j.table, j.v, j.diffs_of)) != 0;) {
+  uint16_t behind = last_day;
+  for (uint16_t oldest; (oldest = next_to_delete(j.table, j.v, j.diffs_of, &behind)) != 0;) {
     const copy_state state = j.table[oldest].state;
     const platform::copy_note why = j.diffs_of != nullptr && whole_state(state)
                                         ? platform::copy_note::applied

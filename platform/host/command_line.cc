@@ -24,11 +24,14 @@ constexpr char try_help[] = "Try 'tarnsweep --help' for more information.\n";
 // The help, in three parts: what the program does and its options, how the
 // host lists the copies (the one place where the hosts differ), and the end.
 constexpr char help_text[] =
-    "Keeps the newest nodelist copy in the current directory and deletes the\n"
-    "older ones. A copy is a non-empty file named nodelist.001 to nodelist.366;\n"
-    "no other file is ever touched. Two day numbers 100 or more apart are a\n"
-    "turn of the year; copies 100 to 265 days apart cannot be ordered, and then\n"
-    "nothing is deleted (exit code 80).\n"
+    "Keeps the newest whole nodelist copy in the current directory and deletes\n"
+    "the older ones. A copy is a file named nodelist.001 to nodelist.366. Where\n"
+    "every copy's header is dated, the dates order them; else the names do: two\n"
+    "day numbers 100 or more apart are a turn of the year, copies 100 to 265\n"
+    "days apart cannot be ordered, and then nothing is deleted (80). Once a\n"
+    "whole copy is kept, every older copy goes, damaged, empty or no list too;\n"
+    "what is amiss and as new or newer is left and named (82). Archives\n"
+    "(nodelist.z52) and other files are never touched; unpacking is the mailer's.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
@@ -40,15 +43,19 @@ constexpr char help_text[] =
     "  -d, --diffs=NAME  prune the diffs NAME.001 to NAME.366 (NODEDIFF) with the\n"
     "                 list of the -l just before it, or, without -l, with\n"
     "                 NODELIST; one -d a list; NAME as for -l, and no list's\n"
-    "                 name. Diffs do not count as lists. Without -d no diff is\n"
-    "                 touched\n"
+    "                 name. Where a whole list is kept, the diffs it is made\n"
+    "                 from go (applied), the newer stay (not yet applied).\n"
+    "                 Diffs do not count as lists. Without -d no diff is touched\n"
     "  -v, --verbose  write \"deleted NAME\" for each copy deleted and \"kept NAME\"\n"
-    "                 for the one kept, and \"passed over NAME: damaged\" (or\n"
-    "                 \": no nodelist\") for each copy it passes over and leaves\n"
+    "                 for the one kept, with why (\"deleted nodelist.352 (no\n"
+    "                 list)\"), and \"passed over NAME: damaged\" (or \": no\n"
+    "                 nodelist\", \": not checked\") for each copy it leaves\n"
     "      --no-check judge the copies by their names alone: read no header and\n"
     "                 check no CRC\n"
     "  -n, --dry-run  delete no copy: write \"would delete NAME\" for each copy the\n"
-    "                 run would delete and \"would keep NAME\" for the one it keeps.\n";
+    "                 run would delete and \"would keep NAME\" for the one it keeps,\n"
+    "                 \"would fail to delete NAME\" for one it could not, and end\n"
+    "                 with the code the run would end with.\n";
 
 constexpr char posix_listing_help[] =
     "                 Without COMSPEC it writes nothing into the folder, so it\n"
@@ -71,13 +78,15 @@ constexpr char windows_listing_help[] =
 
 constexpr char help_end[] =
     "is 0 after a complete run, 2 for a bad command line, else the error number\n"
-    "of the failure report, which a plain line on standard error explains.\n"
-    "82: a copy is damaged (its bytes do not have the CRC its header gives) or no\n"
-    "nodelist; it was left and the newest whole copy kept: fetch the list again,\n"
-    "and the next run, with a whole copy newer, deletes the damaged one. Where\n"
-    "every copy fails its check (a network that computes its CRC another way),\n"
-    "nothing is pruned until you act: run with --no-check. 83: the headers and\n"
-    "the names disagree on the newest copy; nothing was deleted.\n"
+    "of the failure report, which a plain line on standard error explains. A\n"
+    "copy that cannot be deleted (75 read-only, 70 in use) is left and stops no\n"
+    "other; the first one's code outranks 82. 82: a copy as new as the kept one\n"
+    "or newer (or a newer diff) is damaged, no nodelist or not checked, or no\n"
+    "copy is whole: fetch the list again. Older bad files need nothing: they go\n"
+    "once a newer whole copy is kept. Where every copy fails its check (a\n"
+    "network that computes its CRC another way), run with --no-check. 83, only\n"
+    "where some copies are dated and some not: the dated copies' order names\n"
+    "another newest copy than the names; nothing was deleted.\n"
     "\n"
     "Report bugs to whoever gave you the program (the maintainer of its\n"
     "package), with the failure report and the output of 'tarnsweep --version'.\n";

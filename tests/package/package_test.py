@@ -490,7 +490,7 @@ def systemd_units_are_sandboxed(work):
     # (unit, section, key, the value it must have)
     wanted = [
         (service, "Service", "Type", "oneshot"),
-        (service, "Service", "ExecStart", "/usr/bin/tarnsweep -q"),
+        (service, "Service", "ExecStart", "/usr/bin/tarnsweep -q -d nodediff"),
         (service, "Service", "WorkingDirectory", "%f"),
         (service, "Service", "ReadWritePaths", "%f"),
         (service, "Unit", "RequiresMountsFor", "%f"),
