@@ -859,12 +859,18 @@ def pgm_ctr_lists_name_every_location(work):
     man = man[:man.index("\n.SH ")]
     txt = txt[txt.index("PGM-CTR\n---"):]
     txt = txt[:txt.index("\n\n\n")] if "\n\n\n" in txt else txt
+    # The hosts have call sites of their own (the folder's lock), which the
+    # Linux manual lists too and the DOS program has not.
+    with open(os.path.join(SOURCE, "platform/host/host_services.h")) as f:
+        host_only = [int(v, 16) for v in re.findall(
+            r"^constexpr platform::location \w+ = (0x[0-9A-Fa-f]+);", f.read(), re.M)]
     lists = {
-        "doc/tarnsweep.1 DIAGNOSTICS": re.findall(r"^\.TP.*\n\.B (\d+)$", man, re.M),
-        "doc/TARNSWEP.TXT PGM-CTR": re.findall(r"^  (\d+)  \S", txt, re.M),
+        "doc/tarnsweep.1 DIAGNOSTICS": (re.findall(r"^\.TP.*\n\.B (\d+)$", man, re.M),
+                                        sorted(locations + host_only)),
+        "doc/TARNSWEP.TXT PGM-CTR": (re.findall(r"^  (\d+)  \S", txt, re.M), locations),
     }
-    for where, numbers in lists.items():
-        expect_equal(sorted(int(n) for n in numbers), locations, "the pgm-ctr values in " + where)
+    for where, (numbers, expected) in lists.items():
+        expect_equal(sorted(int(n) for n in numbers), expected, "the pgm-ctr values in " + where)
 
 
 SCENARIOS = [
