@@ -3,9 +3,11 @@
 // listing is read each day is looked up and its copy's first line read.
 // Judge: the table alone decides (prune/judge.h), asking for a copy to be
 // read to its end where it needs to know whether it is whole. Act: every
-// copy older than the one kept is deleted, oldest first. Where two copies
-// lie so far apart that nobody can tell which year either is from, nothing
-// is deleted at all.
+// copy older than the one kept is deleted, oldest first, with what is no
+// whole list and older; what is amiss and newer is left and named. Where
+// two copies lie so far apart that nobody can tell which year either is
+// from, nothing is deleted at all. A list's diffs are judged the same way
+// after it, against the copy kept.
 #pragma once
 
 #include <stdint.h>
@@ -42,10 +44,9 @@ void consider_line(copy_table* table, text line);
 
 // After the last line: the copies of the table are looked up and read,
 // judged and acted on; the copies of list are named for it. It reads the
-// copies into buffer (size bytes, at least a block and a line), the
-// listing reader's own.
-// The list kept, for its diffs, in *kept (its day 0 where none was kept or
-// the list was refused).
+// copies into buffer (size bytes, at least a block and a line). The list
+// kept, for its diffs, in *kept (its day 0 where none was kept or the list
+// was refused).
 list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, uint16_t size,
                        kept_list* kept);
 
