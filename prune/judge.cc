@@ -135,10 +135,9 @@ void note_date(copy_table* table, uint16_t day, const header_date& date) {
   (*table)[day].stamp = static_cast<uint16_t>(offset << stamp_day_bits | date.day);
 }
 
-verdict judge(const copy_table& t) {
-  verdict v{};
-  if (choose_order(t, &v)) keep_newest_whole(t, &v);
-  return v;
+void judge_into(const copy_table& t, verdict* v) {
+  *v = verdict{};
+  if (choose_order(t, v)) keep_newest_whole(t, v);
 }
 
 // Called for every day in several places: once in code, not each time.

@@ -64,7 +64,15 @@ enum class copy_fate : uint8_t {
 // name lies less than 100 days from that date.
 void note_date(copy_table* table, uint16_t day, const header_date& date);
 
-verdict judge(const copy_table& table);
+// The verdict on a table, written into *v: handed back through a pointer,
+// a record of this size costs the 16-bit DOS program a copy and a stack
+// realignment at every call.
+void judge_into(const copy_table& table, verdict* v);
+inline verdict judge(const copy_table& table) {
+  verdict v;
+  judge_into(table, &v);
+  return v;
+}
 copy_fate fate_of(const copy_table& table, uint16_t day, const verdict& v);
 
 // What becomes of a diff of the list, judged against the list kept, in a

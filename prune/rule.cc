@@ -173,7 +173,10 @@ void read_copy(judgement& j, uint16_t day, reading how) {
       if (second_line_is_command(j.work, n)) j.table[day].state = copy_state::diff;
       if (how == reading::header_and_body) {
         set_aside_no_nodelists(j.table);
-        to_end = judge(j.table).to_read == day;
+        // The verdict is made again once every copy is read: it may stand
+        // in j.v meanwhile.
+        judge_into(j.table, &j.v);
+        to_end = j.v.to_read == day;
       }
     }
     // A short block is the file's last; after an end mark nothing counts.
@@ -371,7 +374,7 @@ list_outcome end_lines(copy_table* table, const list_name& list, char* buffer, u
     read_copies(j);
     set_aside_no_nodelists(j.table);
   }
-  for (j.v = judge(j.table); j.v.to_read != 0; j.v = judge(j.table)) {
+  for (judge_into(j.table, &j.v); j.v.to_read != 0; judge_into(j.table, &j.v)) {
     read_copy(j, j.v.to_read, reading::body);
   }
   const list_outcome outcome = act(j);
