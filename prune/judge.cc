@@ -30,10 +30,10 @@ bool any_checked(const copy_table& t) {
   return false;
 }
 
-// The newest day in the order among those that take part in it; where
-// asked, only among the dated ones, or only among those that may be kept.
+// The newest day in the order among those that take part in it: only among
+// the dated ones, or only among those that may be kept.
 // 0 for none.
-enum class among : uint8_t { all, dated, keepable };
+enum class among : uint8_t { dated, keepable };
 uint16_t newest_in_order(const copy_table& t, bool by_dates, among which) {
   const bool checked_list = which == among::keepable && any_checked(t);
   uint16_t newest = 0;
