@@ -37,7 +37,8 @@ EXTRA_PROGRAMS = {
     "MODE40.COM": b"\xB8\x01\x00\xCD\x10\xC3",
     "ROWS50.COM": b"\xB8\x12\x11\x31\xDB\xCD\x10\xC3",
 }
-TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM", "CRIT24.COM")
+TOOLS = ("TARNSWEP.COM", "SCRDUMP.COM", "STANDIN.COM", "ENVRUN.COM", "CRIT24.COM", "EAT.COM",
+         "FREEMEM.COM")
 LOCATIONS_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "base",
                            "locations.h")
 
@@ -559,16 +560,21 @@ def dos_1_is_refused(build):
 DOSBOX_FREE_KIB = 632
 
 
+def program_paragraphs(build):
+    """What the program asks DOS to keep for it, PSP to stack top, from the map."""
+    with open(os.path.join(build, "TARNSWEP.map")) as f:
+        kept = re.search(r"0x([0-9a-f]+)\s+_program_paragraphs\s*=", f.read())
+    if not kept:
+        raise SystemExit("no _program_paragraphs in TARNSWEP.map")
+    return int(kept.group(1), 16)
+
+
 def loadfix_kib(build):
     """What loadfix must keep taken so that the program loads but cannot run:
     the free memory halfway between the file's size with its PSP and what
     the program needs for its code, data and stack (from the build's map)."""
-    with open(os.path.join(build, "TARNSWEP.map")) as f:
-        needed = re.search(r"0x([0-9a-f]+)\s+_program_paragraphs\s*=", f.read())
-    if not needed:
-        raise SystemExit("no _program_paragraphs in TARNSWEP.map")
     loads = os.path.getsize(os.path.join(build, "TARNSWEP.COM")) + 256
-    runs = int(needed.group(1), 16) * 16
+    runs = program_paragraphs(build) * 16
     if runs - loads < 2048:
         raise SystemExit("the program needs too little beyond its file to be refused in DOSBox")
     return DOSBOX_FREE_KIB - (loads + runs) // 2 // 1024
@@ -602,6 +608,67 @@ goto verdict
 :failed
 echo failed> VERDICT.TXT
 :verdict"""
+
+
+def a_run_with_paragraphs_taken(build, taken):
+    """A whole run, pruning three copies through the DOS 3 stand-in, while
+    EAT.COM keeps `taken` paragraphs of conventional memory taken: whether
+    it completed, and the free block FREEMEM.COM found just before it."""
+    run = Run(build, copies("300", "310", "320"), "TARNSWEP",
+              before="EAT %X\r\nFREEMEM > FREE.TXT" % taken)
+    free = int((run.read("FREE.TXT") or "0").strip() or "0", 16)
+    completed = run.exit == "0" and run.files() == ["FREE.TXT", "NODELIST.320"]
+    run.close()
+    return completed, free
+
+
+DOCUMENTED_MEMORY = (
+    # (file, what it says the program keeps, what it says a whole run needs)
+    ("doc/TARNSWEP.TXT", r"keeps (\d+) paragraphs for itself",
+     r"\* (\d+) paragraphs \([\d,]+ bytes, [\d.]+ KB\) or more: a whole run"),
+    ("doc/tarnsweep.1", r"It keeps (\d+) paragraphs", r"completes with\s+(\d+) paragraphs"),
+    ("doc/DESIGN.md", r"it keeps ([\d,]+) paragraphs", r"completes with ([\d,]+) paragraphs"),
+)
+
+
+def documented_memory():
+    """The two figures each manual gives, as numbers, by file."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    found = {}
+    for path, keeps, needs in DOCUMENTED_MEMORY:
+        with open(os.path.join(top, path), encoding="utf-8") as f:
+            text = f.read()
+        figures = [re.search(pattern, text) for pattern in (keeps, needs)]
+        found[path] = tuple(int(m.group(1).replace(",", "")) if m else None for m in figures)
+    return found
+
+
+def the_memory_the_manuals_give_is_what_a_run_needs(build):
+    """A sysop sizes a DOS machine's free memory by the manuals: the
+    paragraphs the program keeps are its map's, and a whole run completes
+    with the paragraphs they give free, and not with one paragraph less."""
+    found = documented_memory()
+    keeps, needs = found["doc/TARNSWEP.TXT"]
+    for path, figures in found.items():
+        expect_equal(figures, (keeps, needs), path + ": what it keeps, what a whole run needs")
+    expect_equal(keeps, program_paragraphs(build),
+                 "the paragraphs kept are _program_paragraphs of TARNSWEP.map")
+    if needs is None:
+        return []
+    completed, free_then = a_run_with_paragraphs_taken(build, 1)
+    expect(completed, "a whole run completes with all but one paragraph taken")
+    taken = 1
+    for free, completes in ((needs, True), (needs - 1, False)):
+        # Each further paragraph taken is one less free, give or take the
+        # block EAT.COM keeps: a session or two more find the exact count.
+        for _ in range(3):
+            if free_then == free:
+                break
+            taken += free_then - free
+            completed, free_then = a_run_with_paragraphs_taken(build, taken)
+        expect_equal(free_then, free, "paragraphs free when the program starts")
+        expect_equal(completed, completes, "a whole run completes with %d paragraphs free" % free)
+    return []
 
 
 def the_batch_guard_tells_a_run_dos_never_started(build):
@@ -721,6 +788,7 @@ SCENARIOS = [
     redirected_standard_output_stays_empty,
     dos_1_is_refused,
     too_little_memory_is_refused,
+    the_memory_the_manuals_give_is_what_a_run_needs,
     the_batch_guard_tells_a_run_dos_never_started,
     from_the_bottom_row_the_banner_scrolls,
     from_the_bottom_row_the_report_stands_on_row_24,
